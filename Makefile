@@ -1,0 +1,29 @@
+# The whole set-up: `make run` starts the setup program, `make test` builds and runs every test.
+JOBS ?= $(shell nproc)
+BUILD := $(CURDIR)/build
+DIST := $(CURDIR)/dist
+
+.PHONY: all deps host win run test clean
+all: host win
+
+deps:
+	@scripts/install-deps.sh
+
+host:
+	@cmake -S . -B $(BUILD)/host -DCMAKE_BUILD_TYPE=Release -DDIST_DIR=$(DIST) >/dev/null
+	@cmake --build $(BUILD)/host -j $(JOBS)
+
+win: host
+	@cmake -S . -B $(BUILD)/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DDIST_DIR=$(DIST) -DHOST_BUILD_DIR=$(BUILD)/host >/dev/null
+	@cmake --build $(BUILD)/win -j $(JOBS)
+
+run: deps all
+	@scripts/run-setup.sh $(DIST)/vantrelDLSetup.exe
+
+test: deps all
+	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)/win && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(DIST)

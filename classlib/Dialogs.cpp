@@ -1,0 +1,144 @@
+#include "Dialogs.h"
+#include "Forms.h"
+
+#include <shlobj.h>
+
+namespace {
+
+int resultFromId(int id)
+{
+    switch (id) {
+    case IDOK: return mrOk;
+    case IDCANCEL: return mrCancel;
+    case IDABORT: return mrAbort;
+    case IDRETRY: return mrRetry;
+    case IDIGNORE: return mrIgnore;
+    case IDYES: return mrYes;
+    case IDNO: return mrNo;
+    default: return mrNone;
+    }
+}
+
+UINT buttonFlags(const TMsgDlgButtons& b)
+{
+    if (b.Contains(mbYes) && b.Contains(mbNo)) return b.Contains(mbCancel) ? MB_YESNOCANCEL : MB_YESNO;
+    if (b.Contains(mbAbort) && b.Contains(mbRetry)) return MB_ABORTRETRYIGNORE;
+    if (b.Contains(mbRetry)) return MB_RETRYCANCEL;
+    if (b.Contains(mbOK) && b.Contains(mbCancel)) return MB_OKCANCEL;
+    return MB_OK;
+}
+
+UINT iconFlags(TMsgDlgType type)
+{
+    switch (type) {
+    case mtWarning: return MB_ICONWARNING;
+    case mtError: return MB_ICONERROR;
+    case mtInformation: return MB_ICONINFORMATION;
+    case mtConfirmation: return MB_ICONQUESTION;
+    default: return 0;
+    }
+}
+
+int CALLBACK browseCallback(HWND window, UINT message, LPARAM, LPARAM data)
+{
+    if (message == BFFM_INITIALIZED && data)
+        SendMessageW(window, BFFM_SETSELECTIONW, TRUE, data);
+    return 0;
+}
+
+// The real dialogs of the system.
+class SystemModalUI : public ModalUI {
+public:
+    int messageBox(const MessageRequest& request) override
+    {
+        HWND owner = GetActiveWindow();
+        UINT flags = buttonFlags(request.buttons) | iconFlags(request.type) | MB_SETFOREGROUND;
+        if (!owner) flags |= MB_TASKMODAL;
+        return resultFromId(MessageBoxW(owner, request.text.c_str(), request.title.c_str(), flags));
+    }
+
+    bool selectFolder(const FolderRequest& request, UnicodeString& chosen) override
+    {
+        com_apartment com;
+        BROWSEINFOW info = {};
+        info.hwndOwner = request.owner;
+        info.lpszTitle = request.caption.c_str();
+        UINT flags = BIF_RETURNONLYFSDIRS;
+        if (request.options & (1u << sdShowEdit)) flags |= BIF_EDITBOX;
+        if (request.options & (1u << sdShowShares)) flags |= BIF_SHAREABLE;
+        if (request.options & (1u << sdNewUI)) flags |= BIF_NEWDIALOGSTYLE;
+        if (!(request.options & (1u << sdNewFolder))) flags |= BIF_NONEWFOLDERBUTTON;
+        if (request.options & (1u << sdShowFiles)) flags |= BIF_BROWSEINCLUDEFILES;
+        if (request.options & (1u << sdValidateDir)) flags |= BIF_VALIDATE;
+        info.ulFlags = flags;
+        info.lpfn = browseCallback;
+        info.lParam = reinterpret_cast<LPARAM>(request.startFolder.IsEmpty() ? nullptr : request.startFolder.c_str());
+        PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&info);
+        if (!item) return false;
+        wchar_t path[MAX_PATH] = {};
+        bool ok = SHGetPathFromIDListW(item, path) != FALSE;
+        CoTaskMemFree(item);
+        if (ok) chosen = UnicodeString(path);
+        return ok;
+    }
+};
+
+SystemModalUI systemUI;
+ModalUI* current = &systemUI;
+
+}  // namespace
+
+ModalUI& modalUI() { return *current; }
+
+ModalUI* setModalUI(ModalUI* replacement)
+{
+    ModalUI* previous = current;
+    current = replacement ? replacement : &systemUI;
+    return previous;
+}
+
+UnicodeString messageDlgTitle(TMsgDlgType type)
+{
+    switch (type) {
+    case mtWarning: return _D("Warning");
+    case mtError: return _D("Error");
+    case mtInformation: return _D("Information");
+    case mtConfirmation: return _D("Confirmation");
+    default: return Application->Title();
+    }
+}
+
+int MessageDlg(const UnicodeString& message, TMsgDlgType type, TMsgDlgButtons buttons, int)
+{
+    MessageRequest request;
+    request.title = messageDlgTitle(type);
+    request.text = message;
+    request.type = type;
+    request.buttons = buttons;
+    return modalUI().messageBox(request);
+}
+
+void ShowMessage(const UnicodeString& message)
+{
+    MessageRequest request;
+    request.title = Application->Title();
+    request.text = message;
+    request.type = mtCustom;
+    request.buttons = TMsgDlgButtons{mbOK};
+    modalUI().messageBox(request);
+}
+
+bool SelectDirectory(const UnicodeString& caption, const UnicodeString& root, UnicodeString& directory,
+                     TSelectDirExtOpts options, TWinControl* parent)
+{
+    FolderRequest request;
+    request.caption = caption;
+    request.root = root;
+    request.startFolder = directory;
+    request.options = options;
+    request.owner = parent ? parent->Handle() : nullptr;
+    UnicodeString chosen;
+    if (!modalUI().selectFolder(request, chosen)) return false;
+    directory = chosen;
+    return true;
+}

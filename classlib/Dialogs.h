@@ -1,0 +1,93 @@
+// Modal user interface: message dialogs and the folder dialog, all through one
+// replaceable service so that tests can answer them.
+#pragma once
+
+#include "Controls.h"
+
+#include <initializer_list>
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose };
+
+class TMsgDlgButtons {
+public:
+    TMsgDlgButtons() = default;
+    TMsgDlgButtons(std::initializer_list<TMsgDlgBtn> buttons)
+    {
+        for (TMsgDlgBtn b : buttons) *this << b;
+    }
+    TMsgDlgButtons& operator<<(TMsgDlgBtn button)
+    {
+        bits_ |= 1u << button;
+        return *this;
+    }
+    bool Contains(TMsgDlgBtn button) const { return (bits_ & (1u << button)) != 0; }
+    unsigned bits() const { return bits_; }
+    bool operator==(const TMsgDlgButtons& other) const { return bits_ == other.bits_; }
+
+private:
+    unsigned bits_ = 0;
+};
+
+// Modal results.
+constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
+              mrClose = 8, mrHelp = 9, mrAll = 12, mrNoToAll = 13, mrYesToAll = 14;
+
+// The caption of a dialog of this type ("Error", "Information", ...).
+UnicodeString messageDlgTitle(TMsgDlgType type);
+
+struct MessageRequest {
+    UnicodeString title;
+    UnicodeString text;
+    TMsgDlgType type = mtInformation;
+    TMsgDlgButtons buttons;
+    // Captions by button kind; empty: the system's own captions.
+    std::vector<std::pair<TMsgDlgBtn, UnicodeString>> buttonCaptions;
+};
+
+// Options of the folder dialog, bit i of the set is option i.
+enum TSelectDirExtOpt { sdNewFolder, sdShowEdit, sdShowShares, sdNewUI, sdShowFiles, sdValidateDir };
+using TSelectDirExtOpts = unsigned;
+
+struct FolderRequest {
+    UnicodeString caption;
+    UnicodeString root;
+    UnicodeString startFolder;
+    TSelectDirExtOpts options = 0;
+    HWND owner = nullptr;
+};
+
+class ModalUI {
+public:
+    virtual ~ModalUI() = default;
+    // Returns the modal result of the pressed button.
+    virtual int messageBox(const MessageRequest& request) = 0;
+    // True with the chosen folder when the user confirmed.
+    virtual bool selectFolder(const FolderRequest& request, UnicodeString& chosen) = 0;
+};
+
+ModalUI& modalUI();
+// Puts a replacement in place (nullptr: the real dialogs again); returns the previous one.
+ModalUI* setModalUI(ModalUI* replacement);
+
+// The class library's message dialog, titled by its type.
+int MessageDlg(const UnicodeString& message, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext);
+void ShowMessage(const UnicodeString& message);
+// The folder dialog; on confirmation `directory` is the chosen folder.
+bool SelectDirectory(const UnicodeString& caption, const UnicodeString& root, UnicodeString& directory,
+                     TSelectDirExtOpts options, TWinControl* parent = nullptr);
+
+// Present on forms; the system file dialogs go through the same service later.
+class TOpenDialog : public TComponent {
+public:
+    using TComponent::TComponent;
+    UnicodeString FileName;
+    UnicodeString Filter;
+    UnicodeString InitialDir;
+    UnicodeString Title;
+};
+
+class TBalloonHint : public TComponent {
+public:
+    using TComponent::TComponent;
+};

@@ -1,0 +1,43 @@
+// Panels, images and shapes.
+#pragma once
+
+#include "StdCtrls.h"
+
+enum TBevelCut { bvNone, bvLowered, bvRaised };
+
+// A container window with an optional raised or lowered edge.
+class TPanel : public TWinControl {
+public:
+    explicit TPanel(TComponent* owner) : TWinControl(owner) {}
+    TBevelCut BevelOuter = bvRaised;
+
+protected:
+    void createParams(CreateParams& params) const override;
+    void paintBackground(HDC dc) override;
+    void boundsChanged() override;
+};
+
+// A picture painted by its parent, stretched to the control's size when Stretch is on.
+class TImage : public TGraphicControl {
+public:
+    explicit TImage(TComponent* owner) : TGraphicControl(owner) {}
+    TBitmap& Picture() { return picture_; }
+    bool Stretch = false;
+    bool Center = false;
+    void Paint(HDC dc) override;
+
+private:
+    TBitmap picture_;
+};
+
+enum TShapeType { stRectangle, stSquare, stRoundRect, stEllipse };
+
+// A rectangle with the default white brush and black pen.
+class TShape : public TGraphicControl {
+public:
+    explicit TShape(TComponent* owner) : TGraphicControl(owner) {}
+    TShapeType Shape = stRectangle;
+    TColor BrushColor = clWhite;
+    TColor PenColor = clBlack;
+    void Paint(HDC dc) override;
+};

@@ -1,0 +1,280 @@
+#include "Forms.h"
+#include "Dialogs.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+namespace {
+TForm* g_activeForm = nullptr;
+}
+
+// ---------------------------------------------------------------- TForm
+
+TForm::TForm(TComponent* owner, const wchar_t* windowClassName)
+    : TWinControl(owner), windowClassName_(windowClassName)
+{
+    visible_ = false;
+    color_ = clBtnFace;
+    parentColor_ = false;
+    createHandle();
+}
+
+TForm::~TForm()
+{
+    if (g_activeForm == this) g_activeForm = nullptr;
+    Application->formDestroyed(this);
+}
+
+TForm* TForm::activeForm() { return g_activeForm; }
+
+void TForm::createParams(CreateParams& params) const
+{
+    TWinControl::createParams(params);
+    params.ownClassName = windowClassName_;
+    params.style = WS_CLIPCHILDREN | WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+    if (borderStyle_ == bsSizeable) params.style |= WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    if (borderStyle_ == bsSingle) params.style |= WS_MINIMIZEBOX;
+    if (borderStyle_ == bsDialog) params.exStyle |= WS_EX_DLGMODALFRAME;
+    params.exStyle |= WS_EX_CONTROLPARENT;
+    if (formStyle_ == fsStayOnTop) params.exStyle |= WS_EX_TOPMOST;
+    params.parentWindow = nullptr;
+    params.left = CW_USEDEFAULT;
+    params.top = CW_USEDEFAULT;
+    params.width = width_ > 0 ? width_ : CW_USEDEFAULT;
+    params.height = height_ > 0 ? height_ : CW_USEDEFAULT;
+}
+
+void TForm::SetClientSize(int width, int height)
+{
+    RECT r = {0, 0, width, height};
+    DWORD style = handle_ ? static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_STYLE)) : WS_OVERLAPPEDWINDOW;
+    DWORD exStyle = handle_ ? static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_EXSTYLE)) : 0;
+    AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    setClientSize(width, height);
+    SetBounds(left_, top_, r.right - r.left, r.bottom - r.top);
+    if (handle_) {
+        RECT client = {};
+        GetClientRect(handle_, &client);
+        setClientSize(client.right, client.bottom);
+    }
+}
+
+void TForm::boundsChanged()
+{
+    if (handle_) MoveWindow(handle_, left_, top_, width_, height_, TRUE);
+}
+
+void TForm::SetFormStyle(TFormStyle style)
+{
+    formStyle_ = style;
+    if (handle_)
+        SetWindowPos(handle_, style == fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TForm::SetBorderStyle(TBorderStyle style)
+{
+    borderStyle_ = style;
+    const DWORD frame = WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+    if (style == bsSizeable) updateStyle(frame, 0);
+    else updateStyle(style == bsSingle ? WS_MINIMIZEBOX : 0, style == bsSingle ? WS_THICKFRAME | WS_MAXIMIZEBOX : frame);
+}
+
+void TForm::centerOnScreen()
+{
+    RECT work = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    int left = work.left + ((work.right - work.left) - width_) / 2;
+    int top = work.top + ((work.bottom - work.top) - height_) / 2;
+    SetBounds(left < work.left ? work.left : left, top < work.top ? work.top : top, width_, height_);
+}
+
+void TForm::Show()
+{
+    SetVisible(true);
+    if (handle_) SetForegroundWindow(handle_);
+}
+
+void TForm::visibleChanged()
+{
+    if (!handle_) return;
+    if (visible_) {
+        if (!shownOnce_ && Position == poScreenCenter) centerOnScreen();
+        shownOnce_ = true;
+        if (OnShow) OnShow(this);
+        ShowWindow(handle_, SW_SHOW);
+        UpdateWindow(handle_);
+    } else {
+        ShowWindow(handle_, SW_HIDE);
+    }
+}
+
+void TForm::Close()
+{
+    TCloseAction action = caHide;
+    if (OnClose) OnClose(this, action);
+    if (action == caNone) return;
+    if (Application->MainForm() == this) {
+        Hide();
+        Application->Terminate();
+    } else if (action == caMinimize) {
+        ShowWindow(handle_, SW_MINIMIZE);
+    } else {
+        Hide();
+    }
+}
+
+LRESULT TForm::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CLOSE:
+        Close();
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE) g_activeForm = this;
+        else if (g_activeForm == this) g_activeForm = nullptr;
+        break;
+    case WM_SHOWWINDOW:
+        // Keep Visible in step when the system shows or hides the window.
+        if (lParam == 0) visible_ = wParam != 0;
+        break;
+    default:
+        break;
+    }
+    return TWinControl::wndProc(message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------- TApplication
+
+namespace {
+TApplication theApplication;
+}
+TApplication* Application = &theApplication;
+
+TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize()
+{
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+}
+
+UnicodeString TApplication::ExeName() const { return ParamStr(0); }
+
+UnicodeString TApplication::Title() const
+{
+    if (!title_.IsEmpty()) return title_;
+    UnicodeString name = ExtractFileName(ExeName());
+    return ChangeFileExt(name, UnicodeString());
+}
+
+void TApplication::formDestroyed(TForm* form)
+{
+    if (mainForm_ == form) mainForm_ = nullptr;
+}
+
+void TApplication::Terminate()
+{
+    if (terminated_) return;
+    terminated_ = true;
+    PostQuitMessage(0);
+}
+
+bool TApplication::handleTabKey(const MSG& msg)
+{
+    if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB) return false;
+    TForm* form = TForm::activeForm();
+    if (!form || (GetKeyState(VK_CONTROL) & 0x8000)) return false;
+    // Tab order is creation order, whatever the windows' stacking.
+    std::vector<TWinControl*> stops;
+    form->collectTabStops(stops);
+    if (stops.empty()) return false;
+    bool backwards = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    HWND focus = GetFocus();
+    auto current = std::find_if(stops.begin(), stops.end(), [&](TWinControl* c) { return c->Handle() == focus; });
+    size_t index = 0;
+    if (current != stops.end()) {
+        size_t at = static_cast<size_t>(current - stops.begin());
+        index = backwards ? (at + stops.size() - 1) % stops.size() : (at + 1) % stops.size();
+    } else if (backwards) {
+        index = stops.size() - 1;
+    }
+    stops[index]->SetFocus();
+    if (SendMessageW(stops[index]->Handle(), WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+        SendMessageW(stops[index]->Handle(), EM_SETSEL, 0, -1);
+    return true;
+}
+
+bool TApplication::processMessage(MSG& msg)
+{
+    if (handleTabKey(msg)) return true;
+    TForm* form = TForm::activeForm();
+    if (form && form->HandleAllocated() && IsDialogMessageW(form->Handle(), &msg)) return true;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+    return true;
+}
+
+void TApplication::ProcessMessages()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            terminated_ = true;
+            break;
+        }
+        processMessage(msg);
+    }
+}
+
+void TApplication::Run()
+{
+    if (!mainForm_) return;
+    mainForm_->Show();
+    MSG msg;
+    while (!terminated_) {
+        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            terminated_ = true;
+            break;
+        }
+        if (got == -1) throw EOSError(_D("GetMessage failed: ") + SysErrorMessage(GetLastError()));
+        processMessage(msg);
+    }
+}
+
+void TApplication::ShowException(const Exception* e)
+{
+    UnicodeString text = e ? e->Message : UnicodeString();
+    // The class library ends the message with a full stop unless it ends in punctuation.
+    if (!text.IsEmpty() && text[text.Length()] > _D('.')) text += _D('.');
+    MessageRequest request;
+    request.title = Title();
+    request.text = text;
+    request.type = mtError;
+    request.buttons = TMsgDlgButtons() << mbOK;
+    modalUI().messageBox(request);
+}
+
+void TApplication::HandleException() noexcept
+{
+    try {
+        try {
+            throw;
+        } catch (const Exception& e) {
+            ShowException(&e);
+        } catch (const std::exception& e) {
+            Exception wrapped(UnicodeString::fromUtf8(e.what()));
+            ShowException(&wrapped);
+        } catch (...) {
+            Exception wrapped{UnicodeString()};
+            ShowException(&wrapped);
+        }
+    } catch (...) {
+        // Showing the box failed too; nothing more can be told.
+    }
+}
+
+void handleCallbackException() noexcept { Application->HandleException(); }

@@ -1,0 +1,94 @@
+// Forms and the application object with its message loop.
+#pragma once
+
+#include "StdCtrls.h"
+
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum TPosition { poDesigned, poDefault, poScreenCenter, poMainFormCenter };
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
+
+// A top-level window. Its window class is named after the form class.
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* owner, const wchar_t* windowClassName = L"TForm");
+    ~TForm() override;
+
+    void SetClientSize(int width, int height);
+    TFormStyle FormStyle() const { return formStyle_; }
+    void SetFormStyle(TFormStyle style);
+    TBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TBorderStyle style);
+    TPosition Position = poDesigned;
+
+    // OnShow runs before the window appears, every time it is shown.
+    void Show();
+    // Asks OnClose; the main form's close ends the application.
+    void Close();
+    TColor DefaultColor() const { return clBtnFace; }
+
+    TNotifyEvent OnShow;
+    TCloseEvent OnClose;
+
+    // The form that has the keyboard focus, for dialog keys and message-box owners.
+    static TForm* activeForm();
+
+protected:
+    void createParams(CreateParams& params) const override;
+    LRESULT wndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void visibleChanged() override;
+    void boundsChanged() override;
+
+private:
+    void centerOnScreen();
+    const wchar_t* windowClassName_;
+    TFormStyle formStyle_ = fsNormal;
+    TBorderStyle borderStyle_ = bsSizeable;
+    bool shownOnce_ = false;
+};
+
+class TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+
+    // Loads the common controls (version 6 through the manifest).
+    void Initialize();
+    bool MainFormOnTaskBar = false;
+    UnicodeString Title() const;
+    void SetTitle(const UnicodeString& title) { title_ = title; }
+    UnicodeString ExeName() const;
+
+    // Creates a form owned by the application; the first one becomes the main form.
+    template <class T>
+    void CreateForm(T*& reference)
+    {
+        T* form = new T(this);
+        reference = form;
+        if (!mainForm_) mainForm_ = form;
+    }
+    TForm* MainForm() const { return mainForm_; }
+
+    // Shows the main form and dispatches messages until Terminate or WM_QUIT.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+    // Dispatches the messages that wait, without blocking.
+    void ProcessMessages();
+
+    // The exception box: the message (with a final full stop) under the application's title.
+    void ShowException(const Exception* e);
+    // Shows the exception that is being handled (call inside a catch block).
+    void HandleException() noexcept;
+
+private:
+    friend class TForm;
+    bool processMessage(MSG& msg);
+    bool handleTabKey(const MSG& msg);
+    void formDestroyed(TForm* form);
+    TForm* mainForm_ = nullptr;
+    bool terminated_ = false;
+    UnicodeString title_;
+};
+
+extern TApplication* Application;

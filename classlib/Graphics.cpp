@@ -1,0 +1,69 @@
+#include "Graphics.h"
+
+COLORREF ColorToRGB(TColor color)
+{
+    if ((color & clSystemColor) == clSystemColor) return GetSysColor(color & 0xFF);
+    return static_cast<COLORREF>(color) & 0xFFFFFF;
+}
+
+TFont& TFont::operator=(const TFont& other)
+{
+    if (this != &other) {
+        Name_ = other.Name_;
+        height_ = other.height_;
+        style_ = other.style_;
+        color_ = other.color_;
+        changed();
+    }
+    return *this;
+}
+
+HFONT TFont::Handle() const
+{
+    if (!handle_) {
+        LOGFONTW lf = {};
+        lf.lfHeight = height_;
+        lf.lfWeight = (style_ & fsBold) ? FW_BOLD : FW_NORMAL;
+        lf.lfItalic = (style_ & fsItalic) ? TRUE : FALSE;
+        lf.lfUnderline = (style_ & fsUnderline) ? TRUE : FALSE;
+        lf.lfStrikeOut = (style_ & fsStrikeOut) ? TRUE : FALSE;
+        lf.lfCharSet = DEFAULT_CHARSET;
+        lf.lfQuality = DEFAULT_QUALITY;
+        lstrcpynW(lf.lfFaceName, Name_.c_str(), LF_FACESIZE);
+        handle_.reset(CreateFontIndirectW(&lf));
+    }
+    return handle_.get();
+}
+
+HCURSOR cursorHandle(TCursor cursor)
+{
+    switch (cursor) {
+    case crHandPoint: return LoadCursorW(nullptr, IDC_HAND);
+    case crHourGlass: return LoadCursorW(nullptr, IDC_WAIT);
+    default: return LoadCursorW(nullptr, IDC_ARROW);
+    }
+}
+
+void TBitmap::adopt(HBITMAP bitmap)
+{
+    handle_.reset(bitmap);
+    BITMAP info = {};
+    if (bitmap && GetObjectW(bitmap, sizeof info, &info)) {
+        width_ = info.bmWidth;
+        height_ = info.bmHeight;
+    } else {
+        width_ = height_ = 0;
+    }
+}
+
+bool TBitmap::LoadFromResourceName(HINSTANCE instance, const UnicodeString& name)
+{
+    adopt(static_cast<HBITMAP>(LoadImageW(instance, name.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    return !Empty();
+}
+
+bool TBitmap::LoadFromFile(const UnicodeString& fileName)
+{
+    adopt(static_cast<HBITMAP>(LoadImageW(nullptr, fileName.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
+    return !Empty();
+}

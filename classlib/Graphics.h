@@ -1,0 +1,85 @@
+// Colours, fonts, cursors and pictures.
+#pragma once
+
+#include "Classes.h"
+#include "WinHandle.h"
+
+#include <functional>
+
+// 0x00BBGGRR for plain colours; 0xFF0000nn for the system colour nn.
+using TColor = int;
+constexpr TColor clSystemColor = static_cast<int>(0xFF000000u);
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clBlue = 0xFF0000;
+constexpr TColor clRed = 0x0000FF;
+constexpr TColor clGray = 0x808080;
+constexpr TColor clNavy = 0x800000;
+constexpr TColor clNone = 0x1FFFFFFF;
+constexpr TColor clDefault = 0x20000000;
+constexpr TColor clBtnFace = clSystemColor | COLOR_BTNFACE;
+constexpr TColor clWindow = clSystemColor | COLOR_WINDOW;
+constexpr TColor clWindowText = clSystemColor | COLOR_WINDOWTEXT;
+constexpr TColor clBtnText = clSystemColor | COLOR_BTNTEXT;
+
+COLORREF ColorToRGB(TColor color);
+
+enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = unsigned;
+
+// A logical font; the GDI font is made on first use and remade after a change.
+class TFont {
+public:
+    TFont() = default;
+    TFont(const TFont& other) : Name_(other.Name_), height_(other.height_), style_(other.style_), color_(other.color_) {}
+    TFont& operator=(const TFont& other);
+
+    const UnicodeString& Name() const { return Name_; }
+    void SetName(const UnicodeString& name) { Name_ = name; changed(); }
+    // Negative: character height in pixels, as designed at 96 dots per inch.
+    int Height() const { return height_; }
+    void SetHeight(int height) { height_ = height; changed(); }
+    TFontStyles Style() const { return style_; }
+    void SetStyle(TFontStyles style) { style_ = style; changed(); }
+    TColor Color() const { return color_; }
+    void SetColor(TColor color) { color_ = color; changed(); }
+
+    HFONT Handle() const;
+    // Called after every change; not copied with the font.
+    std::function<void()> OnChange;
+
+private:
+    void changed()
+    {
+        handle_.reset();
+        if (OnChange) OnChange();
+    }
+    UnicodeString Name_ = _D("Tahoma");
+    int height_ = -11;
+    TFontStyles style_ = 0;
+    TColor color_ = clWindowText;
+    mutable unique_hfont handle_;
+};
+
+enum TCursor { crDefault = 0, crArrow = -2, crHandPoint = -21, crHourGlass = -11 };
+HCURSOR cursorHandle(TCursor cursor);
+
+// A device-independent bitmap held as a GDI bitmap.
+class TBitmap {
+public:
+    TBitmap() = default;
+    // From a BITMAP resource of this module; false when there is none.
+    bool LoadFromResourceName(HINSTANCE instance, const UnicodeString& name);
+    // From a .bmp file.
+    bool LoadFromFile(const UnicodeString& fileName);
+    bool Empty() const { return !handle_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    HBITMAP Handle() const { return handle_.get(); }
+
+private:
+    void adopt(HBITMAP bitmap);
+    unique_hbitmap handle_;
+    int width_ = 0;
+    int height_ = 0;
+};

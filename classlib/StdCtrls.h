@@ -1,0 +1,105 @@
+// Standard controls: labels, buttons, check boxes, edit boxes and memos.
+#pragma once
+
+#include "Controls.h"
+
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+
+// Text painted by its parent; sizes itself to the text unless AutoSize is off.
+class TLabel : public TGraphicControl {
+public:
+    explicit TLabel(TComponent* owner) : TGraphicControl(owner) {}
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool autoSize);
+    // Transparent labels show what lies beneath them; others fill their colour.
+    bool Transparent = true;
+    TAlignment Alignment = taLeftJustify;
+    bool WordWrap = false;
+    void Paint(HDC dc) override;
+
+protected:
+    void textChanged() override;
+    void fontChanged() override;
+    void adjustSize();
+
+private:
+    bool autoSize_ = true;
+};
+
+// A push button; OnClick on a click or on Space/Enter.
+class TButton : public TWinControl {
+public:
+    explicit TButton(TComponent* owner) : TWinControl(owner) { TabStop = true; }
+
+protected:
+    void createParams(CreateParams& params) const override;
+    void commandNotify(WORD code) override;
+};
+
+class TCheckBox : public TWinControl {
+public:
+    explicit TCheckBox(TComponent* owner) : TWinControl(owner) { TabStop = true; }
+    bool Checked() const;
+    // A change raises OnClick, by the user or by the program alike.
+    void SetChecked(bool checked);
+
+protected:
+    void createParams(CreateParams& params) const override;
+    void afterCreate() override;
+    void commandNotify(WORD code) override;
+
+private:
+    bool checked_ = false;
+};
+
+class TEdit : public TWinControl {
+public:
+    explicit TEdit(TComponent* owner);
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool readOnly);
+    TBorderStyle BorderStyle = bsSingle;
+    TNotifyEvent OnChange;
+
+protected:
+    void createParams(CreateParams& params) const override;
+    void commandNotify(WORD code) override;
+    HBRUSH controlColor(HDC dc) override;
+    bool readOnly_ = false;
+};
+
+class TMemo;
+
+// The lines of a memo, read from and written to the edit control itself.
+class TMemoLines : public TStrings {
+public:
+    explicit TMemoLines(TMemo& memo) : memo_(memo) {}
+    int Count() const override;
+    UnicodeString Get(int index) const override;
+    void Put(int index, const UnicodeString& text) override;
+    void Insert(int index, const UnicodeString& text) override;
+    void Delete(int index) override;
+    void Clear() override;
+    void SetText(const UnicodeString& text) override;
+
+private:
+    void split(TStringList& lines) const;
+    void join(const TStringList& lines);
+    TMemo& memo_;
+};
+
+class TMemo : public TEdit {
+public:
+    explicit TMemo(TComponent* owner);
+    TStrings* Lines() { return &lines_; }
+    TScrollStyle ScrollBars = ssNone;
+    bool WordWrap = true;
+
+protected:
+    void createParams(CreateParams& params) const override;
+    void afterCreate() override;
+
+private:
+    TMemoLines lines_;
+};

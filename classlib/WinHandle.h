@@ -1,0 +1,134 @@
+// Move-only owners of Win32 handles, a scope guard and a COM apartment bracket.
+#pragma once
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <utility>
+
+// Traits give the handle type, its "empty" value and how to close it, so that
+// NULL-style and INVALID_HANDLE_VALUE-style handles are different types.
+template <class Traits>
+class unique_any {
+public:
+    using handle_type = typename Traits::type;
+
+    unique_any() = default;
+    explicit unique_any(handle_type h) : h_(h) {}
+    ~unique_any() { reset(); }
+    unique_any(unique_any&& other) noexcept : h_(other.release()) {}
+    unique_any& operator=(unique_any&& other) noexcept
+    {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+    unique_any(const unique_any&) = delete;
+    unique_any& operator=(const unique_any&) = delete;
+
+    handle_type get() const { return h_; }
+    explicit operator bool() const { return h_ != Traits::empty(); }
+    handle_type release() { return std::exchange(h_, Traits::empty()); }
+    // Keeps GetLastError: callers often close a handle before reporting the failure.
+    void reset(handle_type h = Traits::empty())
+    {
+        if (h_ != Traits::empty()) {
+            DWORD lastError = GetLastError();
+            Traits::close(h_);
+            SetLastError(lastError);
+        }
+        h_ = h;
+    }
+    handle_type* put()
+    {
+        reset();
+        return &h_;
+    }
+
+private:
+    handle_type h_ = Traits::empty();
+};
+
+namespace handle_traits {
+struct kernel_null {
+    using type = HANDLE;
+    static type empty() { return nullptr; }
+    static void close(type h) { CloseHandle(h); }
+};
+struct kernel_invalid {
+    using type = HANDLE;
+    static type empty() { return INVALID_HANDLE_VALUE; }
+    static void close(type h) { CloseHandle(h); }
+};
+template <class T>
+struct gdi_object {
+    using type = T;
+    static type empty() { return nullptr; }
+    static void close(type h) { DeleteObject(h); }
+};
+struct icon {
+    using type = HICON;
+    static type empty() { return nullptr; }
+    static void close(type h) { DestroyIcon(h); }
+};
+struct window {
+    using type = HWND;
+    static type empty() { return nullptr; }
+    static void close(type h) { DestroyWindow(h); }
+};
+struct local_memory {
+    using type = HLOCAL;
+    static type empty() { return nullptr; }
+    static void close(type h) { LocalFree(h); }
+};
+}  // namespace handle_traits
+
+using unique_handle = unique_any<handle_traits::kernel_null>;
+using unique_hfile = unique_any<handle_traits::kernel_invalid>;  // also Tool Help snapshots
+using unique_hfont = unique_any<handle_traits::gdi_object<HFONT>>;
+using unique_hbrush = unique_any<handle_traits::gdi_object<HBRUSH>>;
+using unique_hpen = unique_any<handle_traits::gdi_object<HPEN>>;
+using unique_hbitmap = unique_any<handle_traits::gdi_object<HBITMAP>>;
+using unique_hicon = unique_any<handle_traits::icon>;
+using unique_hwnd = unique_any<handle_traits::window>;
+using unique_hlocal = unique_any<handle_traits::local_memory>;
+
+// Runs a callable when the scope ends.
+template <class F>
+class scope_exit {
+public:
+    explicit scope_exit(F f) : f_(std::move(f)) {}
+    ~scope_exit() { if (active_) f_(); }
+    void release() { active_ = false; }
+    scope_exit(const scope_exit&) = delete;
+    scope_exit& operator=(const scope_exit&) = delete;
+
+private:
+    F f_;
+    bool active_ = true;
+};
+
+// Selects a GDI object into a device context and puts the old one back.
+class unique_select_object {
+public:
+    unique_select_object(HDC dc, HGDIOBJ obj) : dc_(dc), old_(SelectObject(dc, obj)) {}
+    ~unique_select_object() { if (old_ && old_ != HGDI_ERROR) SelectObject(dc_, old_); }
+    unique_select_object(const unique_select_object&) = delete;
+    unique_select_object& operator=(const unique_select_object&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ old_;
+};
+
+// CoInitialize/CoUninitialize around one operation.
+class com_apartment {
+public:
+    com_apartment() : hr_(CoInitialize(nullptr)) {}
+    ~com_apartment() { if (SUCCEEDED(hr_)) CoUninitialize(); }
+    bool ok() const { return SUCCEEDED(hr_); }
+    com_apartment(const com_apartment&) = delete;
+    com_apartment& operator=(const com_apartment&) = delete;
+
+private:
+    HRESULT hr_;
+};

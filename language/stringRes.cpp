@@ -1,0 +1,157 @@
+// The user-interface texts in English and German.
+#include "language/stringRes.h"
+#include "language/licenceText.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+std::map<int, UnicodeString> stringResList;
+
+namespace {
+
+using StringTable = std::map<int, UnicodeString>;
+
+struct TextEntry {
+    int id;
+    const WideChar* text;
+};
+
+// German - Germany. Other German-speaking locales (Switzerland, Austria, ...) get English.
+constexpr unsigned long germanGermanyLocale = 0x0407;
+
+// Ids 1..32: the wizard's own texts.
+const TextEntry englishWizardTexts[] = {
+    {1, _D("install into : ")},
+    {2, _D("")},
+    {3, _D("create desktop icon")},
+    {4, _D("create start menu item")},
+    {5, _D("start vantrelDL after installation")},
+    {6, _D("back")},
+    {7, _D("cancel")},
+    {8, _D("continue")},
+    {9, _D("I agree")},
+    {10, _D("install")},
+    {11, _D("finish")},
+    {12, _D("insufficient disk space available, 20 MB needed, available disk space : ")},
+    {13, _D("CAD program was not found, continue anyway ?")},
+    {14, _D("Install directory does not exist and cannot be created, aborted !")},
+    {15, _D("unable to install vantrelDL software, you probably need administrator privileges, ")
+         _D("please restart installer as administrator !")},
+    {16, _D("unable to start vantrelDL software, please check installation path !")},
+    {17, _D("unable to open registry key\nHKEY_CLASSES_ROOT\\htmlfile\\shell\\open\\command")},
+    {18, _D("select folder")},
+    {19, _D("unable to create directory \r\n")},
+    {20, _D("\nplease restart with administrator privileges !")},
+    {21, _D("creating file : ")},
+    {22, _D("---> ok")},
+    {23, _D("unable to create file :\r\n")},
+    {24, _D("---> ERROR : look at log file !")},
+    {25, _D("---> ERROR : unable to create desktop icon !")},
+    {26, _D("---> ERROR : unable to create start menu item !")},
+    {27, _D("---> ERROR : unable to add uninstaller item to start menu !")},
+    {28, _D("errors occured during installation, please check the installation log")},
+    {29, _D("vantrelDL was installed successfully !")},
+    {30, _D("it seems that \r\n")},
+    {31, _D("\r\nis running and must be terminated first !")},
+    {32, _D("install for all uses")},
+};
+
+const TextEntry germanWizardTexts[] = {
+    {1, _D("Installationsverzeichnis : ")},
+    {2, _D("")},
+    {3, _D("Deskop Icon erzeugen")},
+    {4, _D("Start Menu Eintrag erzeugen")},
+    {5, _D("vantrelDL nach der Installation starten")},
+    {6, _D("zur\u00fcck")},
+    {7, _D("Abbruch")},
+    {8, _D("weiter")},
+    {9, _D("Ich stimme der Lizenzvereinbarung zu")},
+    {10, _D("installieren")},
+    {11, _D("fertig")},
+    {12, _D("zuwenig Speicherplatz vorhanden, 20 MB werden ben\u00f6tigt, vorhanden sind : ")},
+    {13, _D("CAD Programm nicht gefunden, vantrelDL trotzdem installieren ?")},
+    {14, _D("Installationsverzeichnis exisitert nicht und konnte nicht erstellt werden, ")
+         _D("Vorgang abgebrochen !")},
+    {15, _D("Die vantrelDL Software kann nicht installiert werden, da Sie nicht \u00fcber die ")
+         _D("ben\u00f6tigten Rechte verf\u00fcgen.\r\n")
+         _D("Bitte starten Sie das Installationsprogramm erneut mit Administrator - Rechten !")},
+    {16, _D("Die vantrelDL Software konnte nicht gestartet werden, bitte \u00fcberpr\u00fcfen Sie ")
+         _D("das Installationsverzeichnis !")},
+    {17, _D("Der Registry Schl\u00fcssel\nHKEY_CLASSES_ROOT\\htmlfile\\shell\\open\\command\n")
+         _D("konnte nicht gefunden werden !")},
+    {18, _D("Verzeichnis w\u00e4hlen")},
+    {19, _D("Verzeichnis konnte nicht erstellt werden : \r\n")},
+    {20, _D("\r\nbitte starten Sie das Programm erneut mit Administrator - Rechten !")},
+    {21, _D("Datei wird erzeugt : ")},
+    {22, _D("---> erfolgreich")},
+    {23, _D("Datei konnte nicht erzeugt werden :\r\n")},
+    {24, _D("---> FEHLER : weitere Infos sehen Sie im Log - fenster !")},
+    {25, _D("---> FEHLER : Desktop Icon konnte nicht erzeugt werden !")},
+    {26, _D("---> FEHLER : Start Menu Eintrag im Start Men\u00fc konnte nicht erzeugt werden !")},
+    {27, _D("---> FEHLER : Uninstaller Eintrag im Start Men\u00fc konnte nicht erzeugt werden !")},
+    {28, _D("Es traten Fehler w\u00e4hrend der Installation auf !")},
+    {29, _D("vantrelDL Software wurde erfolgreich installiert !")},
+    {30, _D("Anscheinend l\u00e4uft das Programm : \r\n")},
+    {31, _D("\r\nnoch und muss erst beendet werden ! ")},
+    {32, _D("f\u00fcr alle Benutzer installieren")},
+};
+
+// Ids 1001..1005 (buttons) and 1010..1014 (captions) of our message boxes. They are
+// English in every language.
+const TextEntry messageBoxTexts[] = {
+    {1001, _D("O.K.")},
+    {1002, _D("Cancel")},
+    {1003, _D("Yes")},
+    {1004, _D("No")},
+    {1005, _D("Retry")},
+    {1010, _D("Warning")},
+    {1011, _D("Error")},
+    {1012, _D("Information")},
+    {1013, _D("Confirmation")},
+    {1014, _D("Hint")},
+};
+
+template <std::size_t N>
+void addTexts(StringTable& table, const TextEntry (&entries)[N])
+{
+    for (const TextEntry& entry : entries) table[entry.id] = UnicodeString(entry.text);
+}
+
+StringTable englishTable()
+{
+    StringTable table;
+    table[0] = englishLicenceText();
+    addTexts(table, englishWizardTexts);
+    addTexts(table, messageBoxTexts);
+    return table;
+}
+
+StringTable germanTable()
+{
+    StringTable table;
+    table[0] = germanLicenceText();
+    addTexts(table, germanWizardTexts);
+    addTexts(table, messageBoxTexts);
+    return table;
+}
+
+}  // namespace
+
+void createStringResFor(unsigned long localeId)
+{
+    StringTable english = englishTable();
+    StringTable german = germanTable();
+    // Assigning drops whatever an earlier call or a lookup of an unknown id left behind.
+    stringResList = (localeId == germanGermanyLocale) ? std::move(german) : std::move(english);
+}
+
+void createStringRes()
+{
+#ifdef _WIN32
+    createStringResFor(static_cast<unsigned long>(GetSystemDefaultLCID()));
+#else
+    // The host build has no system locale to ask; it behaves like an English (US) system.
+    createStringResFor(0x0409);
+#endif
+}

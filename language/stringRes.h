@@ -1,0 +1,17 @@
+// The setup program's user-interface texts, looked up by number.
+#pragma once
+
+#include "UString.h"
+#include <map>
+
+// The texts of the current user-interface language, by id. Id 0 is the licence agreement,
+// ids 1..32 the wizard's texts, 1001..1005 the message-box buttons and 1010..1014 the
+// message-box captions. Looking up an id that has no text gives empty text.
+extern std::map<int, UnicodeString> stringResList;
+
+// Fills stringResList for the system's default locale.
+void createStringRes();
+
+// Fills stringResList for the given locale id: German for 0x0407 (German - Germany),
+// English for every other locale. The previous content is replaced, not merged.
+void createStringResFor(unsigned long localeId);

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Makes sure a Wine prefix exists and its server is warm, or stops that server.
+#   wine-prefix.sh PREFIX null   windows without a display (Wine's null graphics driver)
+#   wine-prefix.sh PREFIX x11    windows on $DISPLAY
+#   wine-prefix.sh PREFIX stop   ends the prefix's wineserver
+set -euo pipefail
+prefix=$1
+mode=${2:-null}
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEARCH=win64
+# No Mono or Gecko download prompts while the prefix is made.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+if [ "$mode" = stop ]; then
+  [ -d "$prefix" ] && wineserver -k >/dev/null 2>&1 || true
+  exit 0
+fi
+
+mkdir -p "$(dirname "$prefix")"
+exec 9>"$prefix.lock"
+flock 9
+if [ ! -f "$prefix/.ready-$mode" ]; then
+  echo "creating Wine prefix $prefix ($mode graphics)"
+  log="$prefix.log"
+  # Wine's services inherit its output: send it to a file, never to a pipe.
+  if [ "$mode" = null ]; then unset DISPLAY; fi
+  wineboot -i >"$log" 2>&1 </dev/null
+  if [ "$mode" = null ]; then
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >>"$log" 2>&1 </dev/null
+  else
+    wine reg delete 'HKCU\Software\Wine\Drivers' /v Graphics /f >>"$log" 2>&1 </dev/null || true
+  fi
+  wineserver -w 9>&-
+  touch "$prefix/.ready-$mode"
+fi
+flock -u 9
+# A persistent server keeps every later start warm; it must not inherit the lock.
+wineserver -p >/dev/null 2>&1 </dev/null 9>&- || true

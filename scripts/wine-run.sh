@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs a Windows program in a prefix made by wine-prefix.sh and passes on its
+# output and exit code.   wine-run.sh PREFIX PROGRAM [ARGS...]
+set -uo pipefail
+prefix=$1; shift
+here=$(cd "$(dirname "$0")" && pwd)
+mode=null
+[ -f "$prefix/.ready-x11" ] && mode=x11
+"$here/wine-prefix.sh" "$prefix" "$mode" >/dev/null
+export WINEPREFIX="$prefix" WINEDEBUG=${WINEDEBUG:--all}
+[ "$mode" = null ] && unset DISPLAY
+out=$(mktemp); err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+# Output goes to files: Wine's services would keep a pipe open.
+wine "$@" </dev/null >"$out" 2>"$err"
+rc=$?
+cat "$out"
+grep -v -E '^(wine: |[0-9a-f]{4}:(fixme|err):)' "$err" >&2 || true
+exit $rc

@@ -1,0 +1,109 @@
+#include "startup/elevation.h"
+#include "winutil/trace.h"
+#include "Forms.h"
+#include "WinHandle.h"
+
+#include <shellapi.h>
+#include <shlobj.h>
+
+namespace {
+
+UnicodeString yesNo(bool value) { return value ? _D("true") : _D("false"); }
+
+bool shellStart(const wchar_t* verb, UnicodeString exe, UnicodeString a1, UnicodeString a2, UnicodeString a3,
+                UnicodeString a4, UnicodeString a5)
+{
+    write2logFile(UnicodeString(), false);
+    if (exe.IsEmpty()) exe = Application->ExeName();
+    if (a1.IsEmpty()) a1 = _D("second");
+    if (a2.IsEmpty()) a2 = _D("paramStr");
+    if (a3.IsEmpty()) a3 = _D("version");
+    if (a4.IsEmpty()) a4 = _D("user");
+    if (a5.IsEmpty()) a5 = _D("environ");
+    UnicodeString params = a1 + _D(" ") + a2 + _D(" ") + a3 + _D(" ") + a4 + _D(" ") + a5;
+    write2logFile(_D("runElevated():start, exename = ") + exe, false);
+    write2logFile(_D("runElevated():start, params  = ") + params, false);
+
+    UnicodeString folder = ExtractFilePath(exe);
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof info;
+    info.fMask = 0;
+    info.hwnd = nullptr;
+    info.lpVerb = verb;
+    info.lpFile = exe.c_str();
+    info.lpParameters = params.c_str();
+    info.lpDirectory = folder.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    if (ShellExecuteExW(&info)) {
+        write2logFile(_D("runElevated():return true"), false);
+        return true;
+    }
+    DWORD error = GetLastError();
+    write2logFile(_D("runElevated():ShellExecuteEx() return false"), false);
+    if (error == ERROR_FILE_NOT_FOUND)
+        write2logFile(_D("runElevated():The file defined by lpFile was not found and an error message popped up"), false);
+    else if (error == ERROR_CANCELLED)
+        write2logFile(_D("runElevated():The user refused to allow privileges elevation"), false);
+    return false;
+}
+
+}  // namespace
+
+int GetProcessElevation(TOKEN_ELEVATION_TYPE* pElevationType, int* pIsAdmin)
+{
+    write2logFile(_D("GetProcessElevation():start"), false);
+    unique_handle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) {
+        write2logFile(_D("GetProcessElevation():OpenProcessToken() returned false"), false);
+        return 0;
+    }
+    int result = 0;
+    DWORD size = 0;
+    if (!GetTokenInformation(token.get(), TokenElevationType, pElevationType, sizeof(TOKEN_ELEVATION_TYPE), &size)) {
+        // Systems before user account control have no elevation type.
+        write2logFile(_D("GetProcessElevation():GetTokenInformation() returned false"), false);
+        *pIsAdmin = IsUserAnAdmin() ? 1 : 0;
+        write2logFile(_D("GetProcessElevation():IsUserAnAdmin() is ") + yesNo(*pIsAdmin != 0), false);
+        result = *pIsAdmin;
+    } else {
+        write2logFile(_D("GetProcessElevation():GetTokenInformation() returned true"), false);
+        BYTE adminSid[SECURITY_MAX_SID_SIZE] = {};
+        DWORD sidSize = sizeof adminSid;
+        CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, adminSid, &sidSize);
+        if (*pElevationType == TokenElevationTypeLimited) {
+            write2logFile(_D("GetProcessElevation():pElevationType == TokenElevationTypeLimited"), false);
+            // The linked token is the user's full token: does it hold the Administrators group?
+            unique_handle linked;
+            DWORD linkedSize = 0;
+            HANDLE linkedHandle = nullptr;
+            if (GetTokenInformation(token.get(), TokenLinkedToken, &linkedHandle, sizeof linkedHandle, &linkedSize))
+                linked.reset(linkedHandle);
+            BOOL member = FALSE;
+            if (CheckTokenMembership(linked.get(), adminSid, &member)) {
+                *pIsAdmin = member ? 1 : 0;
+                write2logFile(_D("GetProcessElevation():CheckTokenMembership() is true, pIsAdmin=") + yesNo(member != FALSE), false);
+                result = 1;
+            }
+        } else {
+            write2logFile(_D("GetProcessElevation():pElevationType() != TokenElevationTypeLimited"), false);
+            *pIsAdmin = IsUserAnAdmin() ? 1 : 0;
+            write2logFile(_D("GetProcessElevation():IsUserAnAdmin() is ") + yesNo(*pIsAdmin != 0), false);
+            result = 1;
+        }
+    }
+    token.reset();
+    write2logFile(_D("GetProcessElevation():return ") + yesNo(result != 0), false);
+    return result;
+}
+
+bool runElevated(UnicodeString exe, UnicodeString a1, UnicodeString a2, UnicodeString a3, UnicodeString a4,
+                 UnicodeString a5)
+{
+    return shellStart(L"runas", exe, a1, a2, a3, a4, a5);
+}
+
+bool runAsUser(UnicodeString exe, UnicodeString a1, UnicodeString a2, UnicodeString a3, UnicodeString a4,
+               UnicodeString a5)
+{
+    return shellStart(nullptr, exe, a1, a2, a3, a4, a5);
+}

@@ -1,0 +1,42 @@
+// Start-up of the setup program: process-wide globals, the privilege level, the
+// entry's decision between relaunch and direct start, and the wizard's message loop.
+#pragma once
+
+#include "UString.h"
+#include "startup/osVersion.h"
+
+#include <windows.h>
+
+// The level the wizard runs with.
+enum privileges : int {
+    privNormalUser = 0,  // the user's normal rights
+    privAllUsers = 1,    // may install for all users (elevated, or an administrator without UAC)
+};
+
+extern UnicodeString ErrLogFileName;
+extern UnicodeString cfgfile;
+extern UnicodeString iniFileName;  // the setup program's path with ".ini"
+extern UnicodeString errFileName;  // the setup program's path with ".err"
+
+// Creates the application object and the wizard with the level, then runs the message loop.
+// Exceptions end here, shown in the application's exception box.
+void runSetup(privileges privilegeLevel);
+
+// What the entry asks of the platform. The members call the real functions; tests
+// override them to drive every decision.
+class StartupPlatform {
+public:
+    virtual ~StartupPlatform() = default;
+    virtual void createStringRes();
+    virtual bool verifyRunningProcesses();
+    virtual m_osVersion::osVersion getWinVersion();
+    virtual int paramCount();
+    virtual UnicodeString paramStr(int index);
+    virtual int getProcessElevation(TOKEN_ELEVATION_TYPE* type, int* isAdmin);
+    virtual bool runElevated(UnicodeString exe, UnicodeString a1, UnicodeString a2, UnicodeString a3,
+                             UnicodeString a4, UnicodeString a5);
+    virtual void runSetup(privileges level);
+};
+
+// The entry: returns the exit code (-1 after a running-copy refusal, otherwise 0).
+int setupMain(StartupPlatform& platform);

@@ -1,0 +1,223 @@
+#include "wizard/mainDlg.h"
+#include "wizard/productSettings.h"
+#include "language/stringRes.h"
+#include "winutil/folders.h"
+
+#include <lmcons.h>
+
+TmainDlg* mainDlg = nullptr;
+const UnicodeString compID = _D("Tarnwick IT Solutions LTD");
+const UnicodeString progID = _D("vantrelDL");
+
+namespace {
+
+template <class T>
+T* place(TComponent* owner, const wchar_t* name, TWinControl* parent, int left, int top, int width, int height,
+         TAnchors anchors = akLeft | akTop)
+{
+    T* control = makeComponent<T>(owner);
+    control->Name = name;
+    control->SetBounds(left, top, width, height);
+    control->SetAnchors(anchors);
+    control->SetParent(parent);
+    control->SetAnchors(anchors);
+    return control;
+}
+
+void makeLink(TLabel* label)
+{
+    label->Font().SetColor(clBlue);
+    label->Font().SetStyle(fsBold | fsUnderline);
+    label->SetCursor(crHandPoint);
+}
+
+// The logged-on user's name, read with a buffer as large as the system allows.
+UnicodeString userName()
+{
+    wchar_t buffer[UNLEN + 1] = {};
+    DWORD size = UNLEN + 1;
+    if (!::GetUserNameW(buffer, &size)) return _D("user");
+    return UnicodeString(buffer);
+}
+
+}  // namespace
+
+TmainDlg::TmainDlg(TComponent* owner) : TForm(owner, L"TmainDlg")
+{
+    SetCaption(productSettings::windowTitle);
+    Font().SetName(_D("Tahoma"));
+    Font().SetHeight(-11);
+    SetClientSize(1017, 391);
+    SetFormStyle(fsStayOnTop);
+    Position = poScreenCenter;
+    OnShow = bindEvent(this, &TmainDlg::FormShow);
+    createComponents();
+}
+
+TmainDlg::~TmainDlg() { programPath = UnicodeString(); }
+
+void TmainDlg::createComponents()
+{
+    Panel1 = place<TPanel>(this, L"Panel1", this, 8, 8, 1001, 327, akAll);
+
+    Shape1 = place<TShape>(this, L"Shape1", Panel1, 8, 10, 265, 307, akLeft | akTop | akBottom);
+
+    STATIC_PROGNAME = place<TLabel>(this, L"STATIC_PROGNAME", Panel1, 29, 26, 151, 13);
+    STATIC_PROGNAME->Font().SetStyle(fsBold);
+    STATIC_PROGNAME->SetColor(clWhite);
+    STATIC_PROGNAME->Transparent = false;
+    STATIC_PROGNAME->SetCaption(productSettings::productName);
+
+    Label2 = place<TLabel>(this, L"Label2", Panel1, 29, 45, 167, 13);
+    Label2->SetAutoSize(false);
+    Label2->SetCaption(productSettings::noticeLine);
+
+    Image2 = place<TImage>(this, L"Image2", Panel1, 15, 64, 137, 54);
+    Image2->Stretch = true;
+    Image2->Picture().LoadFromResourceName(GetModuleHandleW(nullptr), productSettings::logoResource);
+    Image2->SetCursor(crHandPoint);
+    Image2->OnClick = bindEvent(this, &TmainDlg::Image2Click);
+
+    Image3 = place<TImage>(this, L"Image3", Panel1, 92, 116, 161, 33);
+    Image3->Picture().LoadFromResourceName(GetModuleHandleW(nullptr), productSettings::bannerResource);
+    Image3->SetCursor(crHandPoint);
+    Image3->OnClick = bindEvent(this, &TmainDlg::Image3Click);
+
+    TLabel** address[3] = {&Label3, &Label4, &Label5};
+    const wchar_t* addressNames[3] = {L"Label3", L"Label4", L"Label5"};
+    for (int i = 0; i < 3; ++i) {
+        *address[i] = place<TLabel>(this, addressNames[i], Panel1, 29, 163 + 19 * i, 0, 13);
+        (*address[i])->Font().SetStyle(fsBold);
+        (*address[i])->SetCaption(productSettings::addressLines[i]);
+    }
+
+    Label6 = place<TLabel>(this, L"Label6", Panel1, 29, 241, 79, 13);
+    makeLink(Label6);
+    Label6->SetCaption(productSettings::mailAddress);
+    Label6->OnClick = bindEvent(this, &TmainDlg::Label6Click);
+
+    Label7 = place<TLabel>(this, L"Label7", Panel1, 29, 260, 81, 13);
+    makeLink(Label7);
+    Label7->SetCaption(productSettings::webAddress);
+    Label7->OnClick = bindEvent(this, &TmainDlg::Label7Click);
+
+    PanelFirstStep = makeComponent<TPanel>(this);
+    PanelFirstStep->Name = _D("PanelFirstStep");
+    PanelFirstStep->BevelOuter = bvNone;
+    PanelFirstStep->SetBounds(279, 10, 714, 307);
+    PanelFirstStep->SetParent(Panel1);
+    PanelFirstStep->SetAnchors(akAll);
+
+    Memo1 = makeComponent<TMemo>(this);
+    Memo1->Name = _D("Memo1");
+    Memo1->ScrollBars = ssBoth;
+    Memo1->SetReadOnly(true);
+    Memo1->TabStop = false;
+    Memo1->SetBounds(0, 0, 714, 285);
+    Memo1->SetParent(PanelFirstStep);
+    Memo1->SetAnchors(akAll);
+
+    cbAgree = place<TCheckBox>(this, L"cbAgree", Panel1, 282, 298, 511, 17, akLeft | akBottom);
+    cbAgree->SetCaption(_D("I agree"));
+    cbAgree->OnClick = bindEvent(this, &TmainDlg::cbAgreeClick);
+
+    PanelSecondStep = makeComponent<TPanel>(this);
+    PanelSecondStep->Name = _D("PanelSecondStep");
+    PanelSecondStep->BevelOuter = bvNone;
+    PanelSecondStep->SetVisible(false);
+    PanelSecondStep->SetBounds(279, 10, 714, 307);
+    PanelSecondStep->SetParent(Panel1);
+    PanelSecondStep->SetAnchors(akAll);
+
+    Label1 = place<TLabel>(this, L"Label1", PanelSecondStep, 14, 16, 55, 13);
+    edProgramPath = place<TEdit>(this, L"edProgramPath", PanelSecondStep, 144, 13, 535, 21, akLeft | akTop | akRight);
+    btnGetInstallFolder = place<TButton>(this, L"btnGetInstallFolder", PanelSecondStep, 685, 11, 25, 25, akTop | akRight);
+    btnGetInstallFolder->SetCaption(_D("..."));
+    btnGetInstallFolder->OnClick = bindEvent(this, &TmainDlg::btnGetInstallFolderClick);
+
+    struct Option {
+        TCheckBox** box;
+        const wchar_t* name;
+        int left, width;
+    } options[] = {
+        {&cbCreateDesktopIcon, L"cbCreateDesktopIcon", 14, 128},
+        {&cbCreateStartMenuItem, L"cbCreateStartMenuItem", 154, 162},
+        {&cbInstallForAllUsers, L"cbInstallForAllUsers", 322, 166},
+        {&cbStartProgAfterInstall, L"cbStartProgAfterInstall", 493, 211},
+    };
+    for (const Option& o : options) {
+        *o.box = place<TCheckBox>(this, o.name, PanelSecondStep, o.left, 48, o.width, 17);
+        (*o.box)->SetChecked(true);
+    }
+
+    Memo2 = makeComponent<TMemo>(this);
+    Memo2->Name = _D("Memo2");
+    Memo2->BorderStyle = bsNone;
+    Memo2->ScrollBars = ssBoth;
+    Memo2->SetBounds(14, 80, 696, 224);
+    Memo2->SetParent(PanelSecondStep);
+    Memo2->SetAnchors(akAll);
+
+    btnOK = place<TButton>(this, L"btnOK", this, 926, 341, 75, 25, akRight | akBottom);
+    btnOK->SetCaption(_D("continue"));
+    btnOK->SetEnabled(false);
+    btnOK->OnClick = bindEvent(this, &TmainDlg::btnOKClick);
+
+    btnCancel = place<TButton>(this, L"btnCancel", this, 845, 341, 75, 25, akRight | akBottom);
+    btnCancel->SetCaption(_D("cancel"));
+    btnCancel->OnClick = bindEvent(this, &TmainDlg::btnCancelClick);
+
+    btnBack = makeComponent<TButton>(this);
+    btnBack->Name = _D("btnBack");
+    btnBack->SetCaption(_D("back"));
+    btnBack->SetVisible(false);
+    btnBack->SetEnabled(false);
+    btnBack->SetBounds(764, 341, 75, 25);
+    btnBack->SetParent(this);
+    btnBack->SetAnchors(akRight | akBottom);
+    btnBack->OnClick = bindEvent(this, &TmainDlg::btnBackClick);
+
+    StatusBar1 = makeComponent<TStatusBar>(this);
+    StatusBar1->Name = _D("StatusBar1");
+    StatusBar1->SetBounds(0, 372, 1017, 19);
+    StatusBar1->SetParent(this);
+
+    BalloonHint1 = makeComponent<TBalloonHint>(this);
+    BalloonHint1->Name = _D("BalloonHint1");
+    OpenDialog1 = makeComponent<TOpenDialog>(this);
+    OpenDialog1->Name = _D("OpenDialog1");
+}
+
+void TmainDlg::FormShow(TObject*)
+{
+    UnicodeString user = userName();
+    if (privilegeLevel == privAllUsers)
+        edProgramPath->SetText(getProgramPath());
+    else
+        edProgramPath->SetText(ExcludeTrailingPathDelimiter(getProgramPath()) + _D("_") + user + _D("\\"));
+    programPath = IncludeTrailingPathDelimiter(edProgramPath->Text()) + compID + _D("\\") + progID + _D("\\");
+    cbInstallForAllUsers->SetChecked(privilegeLevel == privAllUsers);
+    Memo1->Lines()->SetText(stringResList[0]);
+
+    Label1->SetCaption(stringResList[1]);
+    cbCreateDesktopIcon->SetCaption(stringResList[3]);
+    cbCreateStartMenuItem->SetCaption(stringResList[4]);
+    cbStartProgAfterInstall->SetCaption(stringResList[5]);
+    btnBack->SetCaption(stringResList[6]);
+    btnCancel->SetCaption(stringResList[7]);
+    btnOK->SetCaption(stringResList[8]);
+    cbAgree->SetCaption(stringResList[9]);
+    cbInstallForAllUsers->SetCaption(stringResList[32]);
+}
+
+void TmainDlg::cbAgreeClick(TObject*) { btnOK->SetEnabled(cbAgree->Checked()); }
+
+void TmainDlg::btnCancelClick(TObject*) { Close(); }
+
+void TmainDlg::btnOKClick(TObject*) {}
+void TmainDlg::btnBackClick(TObject*) {}
+void TmainDlg::btnGetInstallFolderClick(TObject*) {}
+void TmainDlg::Label6Click(TObject*) {}
+void TmainDlg::Label7Click(TObject*) {}
+void TmainDlg::Image2Click(TObject*) {}
+void TmainDlg::Image3Click(TObject*) {}

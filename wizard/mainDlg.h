@@ -1,0 +1,72 @@
+// TmainDlg: the setup wizard's form, its components and shared members.
+#pragma once
+
+#include "ComCtrls.h"
+#include "Dialogs.h"
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "startup/startup.h"
+
+class TmainDlg : public TForm {
+public:
+    explicit TmainDlg(TComponent* owner);
+    ~TmainDlg() override;
+
+    // Components, as the form designer lays them out.
+    TPanel* Panel1;
+    TShape* Shape1;
+    TLabel* STATIC_PROGNAME;
+    TLabel* Label2;  // the maker's notice line
+    TImage* Image2;
+    TImage* Image3;
+    TLabel* Label3;
+    TLabel* Label4;
+    TLabel* Label5;
+    TLabel* Label6;
+    TLabel* Label7;
+    TPanel* PanelFirstStep;
+    TMemo* Memo1;
+    TCheckBox* cbAgree;
+    TPanel* PanelSecondStep;
+    TLabel* Label1;
+    TEdit* edProgramPath;
+    TButton* btnGetInstallFolder;
+    TCheckBox* cbCreateDesktopIcon;
+    TCheckBox* cbCreateStartMenuItem;
+    TCheckBox* cbInstallForAllUsers;
+    TCheckBox* cbStartProgAfterInstall;
+    TMemo* Memo2;
+    TButton* btnOK;
+    TButton* btnCancel;
+    TButton* btnBack;
+    TStatusBar* StatusBar1;
+    TBalloonHint* BalloonHint1;
+    TOpenDialog* OpenDialog1;
+
+    // 1 licence page, 2 folder and options page, 3 installed.
+    int currentStep = 1;
+    // Failed steps of the installation run.
+    int errorCount = 0;
+    // Installation folder + compID + "\" + progID + "\".
+    UnicodeString programPath;
+    privileges privilegeLevel = privNormalUser;
+
+    void FormShow(TObject* Sender);
+    void btnOKClick(TObject* Sender);
+    void btnBackClick(TObject* Sender);
+    void btnCancelClick(TObject* Sender);
+    void cbAgreeClick(TObject* Sender);
+    void btnGetInstallFolderClick(TObject* Sender);
+    void Label6Click(TObject* Sender);
+    void Label7Click(TObject* Sender);
+    void Image2Click(TObject* Sender);
+    void Image3Click(TObject* Sender);
+
+private:
+    void createComponents();
+};
+
+extern TmainDlg* mainDlg;
+// Private to the wizard's module, read by all of its code.
+extern const UnicodeString compID;
+extern const UnicodeString progID;
