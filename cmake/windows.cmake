@@ -42,3 +42,14 @@ endfunction()
 
 add_wine_test(test_strings tests/test_strings.cpp)
 add_wine_test(test_stringres tests/test_stringres.cpp)
+add_wine_test(test_startup tests/test_startup.cpp)
+add_wine_test(test_mainDlg tests/test_mainDlg.cpp)
+
+# Drives the wizard from outside for make run and the end-to-end tests.
+add_executable(wizardctl tests/tools/wizardctl.cpp)
+target_link_options(wizardctl PRIVATE -municode)
+
+# End to end: the real setup program, driven through its windows' own messages.
+add_test(NAME e2e.licence_page COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/licence-page.sh
+  ${WINE_TEST_PREFIX} $<TARGET_FILE:vantrelDLSetup> $<TARGET_FILE:wizardctl>)
+set_tests_properties(e2e.licence_page PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE)

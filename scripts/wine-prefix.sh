@@ -28,6 +28,8 @@ if [ ! -f "$prefix/.ready-$mode" ]; then
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >>"$log" 2>&1 </dev/null
   else
     wine reg delete 'HKCU\Software\Wine\Drivers' /v Graphics /f >>"$log" 2>&1 </dev/null || true
+    # Wine draws the window frames itself, so they show without a window manager.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >>"$log" 2>&1 </dev/null
   fi
   wineserver -w 9>&-
   touch "$prefix/.ready-$mode"

@@ -21,20 +21,15 @@ UnicodeString cfgfile;
 UnicodeString iniFileName = ownFileWithExtension(L".ini");
 UnicodeString errFileName = ownFileWithExtension(L".err");
 
-void runSetup(privileges privilegeLevel)
+void runShowingExceptions(const std::function<void()>& body)
 {
-    write2logFile(_D("runSetup(): start, privileges = ") + UnicodeString(static_cast<int>(privilegeLevel)), false);
     try {
         try {
-            Application->Initialize();
-            Application->MainFormOnTaskBar = true;
-            TStyleManager::TrySetStyle(_D("Smokey Quartz Kamri"), true);
-            Application->CreateForm(mainDlg);
-            mainDlg->privilegeLevel = privilegeLevel;
-            Application->Run();
+            body();
         } catch (const Exception& e) {
             Application->ShowException(&e);
         } catch (...) {
+            // Anything else is shown as a class-library exception without a message.
             try {
                 throw Exception(UnicodeString());
             } catch (const Exception& e) {
@@ -44,6 +39,19 @@ void runSetup(privileges privilegeLevel)
     } catch (...) {
         // The exception box itself failed; the program still ends normally.
     }
+}
+
+void runSetup(privileges privilegeLevel)
+{
+    write2logFile(_D("runSetup(): start, privileges = ") + UnicodeString(static_cast<int>(privilegeLevel)), false);
+    runShowingExceptions([privilegeLevel] {
+        Application->Initialize();
+        Application->MainFormOnTaskBar = true;
+        TStyleManager::TrySetStyle(_D("Smokey Quartz Kamri"), true);
+        Application->CreateForm(mainDlg);
+        mainDlg->privilegeLevel = privilegeLevel;
+        Application->Run();
+    });
     write2logFile(_D("runSetup(): end"), false);
 }
 

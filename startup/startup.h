@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 // The level the wizard runs with.
 enum privileges : int {
     privNormalUser = 0,  // the user's normal rights
@@ -17,6 +19,10 @@ extern UnicodeString ErrLogFileName;
 extern UnicodeString cfgfile;
 extern UnicodeString iniFileName;  // the setup program's path with ".ini"
 extern UnicodeString errFileName;  // the setup program's path with ".err"
+
+// Runs `body`; an exception that leaves it is shown in the application's exception box
+// (any exception that is not the class library's is shown as one without a message).
+void runShowingExceptions(const std::function<void()>& body);
 
 // Creates the application object and the wizard with the level, then runs the message loop.
 // Exceptions end here, shown in the application's exception box.

@@ -11,17 +11,26 @@ const UnicodeString progID = _D("vantrelDL");
 
 namespace {
 
+// Creates one component of the designer table; `setup` gives the settings that must
+// hold before the control appears (hidden, no bevel, scroll bars, ...).
+template <class T, class Setup>
+T* place(TComponent* owner, const wchar_t* name, TWinControl* parent, int left, int top, int width, int height,
+         TAnchors anchors, Setup setup)
+{
+    T* control = makeComponent<T>(owner);
+    control->Name = name;
+    setup(control);
+    control->SetBounds(left, top, width, height);
+    control->SetParent(parent);
+    control->SetAnchors(anchors);
+    return control;
+}
+
 template <class T>
 T* place(TComponent* owner, const wchar_t* name, TWinControl* parent, int left, int top, int width, int height,
          TAnchors anchors = akLeft | akTop)
 {
-    T* control = makeComponent<T>(owner);
-    control->Name = name;
-    control->SetBounds(left, top, width, height);
-    control->SetAnchors(anchors);
-    control->SetParent(parent);
-    control->SetAnchors(anchors);
-    return control;
+    return place<T>(owner, name, parent, left, top, width, height, anchors, [](T*) {});
 }
 
 void makeLink(TLabel* label)
@@ -44,6 +53,7 @@ UnicodeString userName()
 
 TmainDlg::TmainDlg(TComponent* owner) : TForm(owner, L"TmainDlg")
 {
+    Name = _D("mainDlg");
     SetCaption(productSettings::windowTitle);
     Font().SetName(_D("Tahoma"));
     Font().SetHeight(-11);
@@ -68,8 +78,8 @@ void TmainDlg::createComponents()
     STATIC_PROGNAME->Transparent = false;
     STATIC_PROGNAME->SetCaption(productSettings::productName);
 
-    Label2 = place<TLabel>(this, L"Label2", Panel1, 29, 45, 167, 13);
-    Label2->SetAutoSize(false);
+    Label2 = place<TLabel>(this, L"Label2", Panel1, 29, 45, 167, 13, akLeft | akTop,
+                           [](TLabel* label) { label->SetAutoSize(false); });
     Label2->SetCaption(productSettings::noticeLine);
 
     Image2 = place<TImage>(this, L"Image2", Panel1, 15, 64, 137, 54);
@@ -101,33 +111,22 @@ void TmainDlg::createComponents()
     Label7->SetCaption(productSettings::webAddress);
     Label7->OnClick = bindEvent(this, &TmainDlg::Label7Click);
 
-    PanelFirstStep = makeComponent<TPanel>(this);
-    PanelFirstStep->Name = _D("PanelFirstStep");
-    PanelFirstStep->BevelOuter = bvNone;
-    PanelFirstStep->SetBounds(279, 10, 714, 307);
-    PanelFirstStep->SetParent(Panel1);
-    PanelFirstStep->SetAnchors(akAll);
-
-    Memo1 = makeComponent<TMemo>(this);
-    Memo1->Name = _D("Memo1");
-    Memo1->ScrollBars = ssBoth;
-    Memo1->SetReadOnly(true);
-    Memo1->TabStop = false;
-    Memo1->SetBounds(0, 0, 714, 285);
-    Memo1->SetParent(PanelFirstStep);
-    Memo1->SetAnchors(akAll);
+    PanelFirstStep = place<TPanel>(this, L"PanelFirstStep", Panel1, 279, 10, 714, 307, akAll,
+                                   [](TPanel* panel) { panel->BevelOuter = bvNone; });
+    Memo1 = place<TMemo>(this, L"Memo1", PanelFirstStep, 0, 0, 714, 285, akAll, [](TMemo* memo) {
+        memo->ScrollBars = ssBoth;
+        memo->SetReadOnly(true);
+        memo->TabStop = false;
+    });
 
     cbAgree = place<TCheckBox>(this, L"cbAgree", Panel1, 282, 298, 511, 17, akLeft | akBottom);
     cbAgree->SetCaption(_D("I agree"));
     cbAgree->OnClick = bindEvent(this, &TmainDlg::cbAgreeClick);
 
-    PanelSecondStep = makeComponent<TPanel>(this);
-    PanelSecondStep->Name = _D("PanelSecondStep");
-    PanelSecondStep->BevelOuter = bvNone;
-    PanelSecondStep->SetVisible(false);
-    PanelSecondStep->SetBounds(279, 10, 714, 307);
-    PanelSecondStep->SetParent(Panel1);
-    PanelSecondStep->SetAnchors(akAll);
+    PanelSecondStep = place<TPanel>(this, L"PanelSecondStep", Panel1, 279, 10, 714, 307, akAll, [](TPanel* panel) {
+        panel->BevelOuter = bvNone;
+        panel->SetVisible(false);
+    });
 
     Label1 = place<TLabel>(this, L"Label1", PanelSecondStep, 14, 16, 55, 13);
     edProgramPath = place<TEdit>(this, L"edProgramPath", PanelSecondStep, 144, 13, 535, 21, akLeft | akTop | akRight);
@@ -150,37 +149,28 @@ void TmainDlg::createComponents()
         (*o.box)->SetChecked(true);
     }
 
-    Memo2 = makeComponent<TMemo>(this);
-    Memo2->Name = _D("Memo2");
-    Memo2->BorderStyle = bsNone;
-    Memo2->ScrollBars = ssBoth;
-    Memo2->SetBounds(14, 80, 696, 224);
-    Memo2->SetParent(PanelSecondStep);
-    Memo2->SetAnchors(akAll);
+    Memo2 = place<TMemo>(this, L"Memo2", PanelSecondStep, 14, 80, 696, 224, akAll, [](TMemo* memo) {
+        memo->BorderStyle = bsNone;
+        memo->ScrollBars = ssBoth;
+    });
 
-    btnOK = place<TButton>(this, L"btnOK", this, 926, 341, 75, 25, akRight | akBottom);
+    btnOK = place<TButton>(this, L"btnOK", this, 926, 341, 75, 25, akRight | akBottom,
+                           [](TButton* button) { button->SetEnabled(false); });
     btnOK->SetCaption(_D("continue"));
-    btnOK->SetEnabled(false);
     btnOK->OnClick = bindEvent(this, &TmainDlg::btnOKClick);
 
     btnCancel = place<TButton>(this, L"btnCancel", this, 845, 341, 75, 25, akRight | akBottom);
     btnCancel->SetCaption(_D("cancel"));
     btnCancel->OnClick = bindEvent(this, &TmainDlg::btnCancelClick);
 
-    btnBack = makeComponent<TButton>(this);
-    btnBack->Name = _D("btnBack");
+    btnBack = place<TButton>(this, L"btnBack", this, 764, 341, 75, 25, akRight | akBottom, [](TButton* button) {
+        button->SetVisible(false);
+        button->SetEnabled(false);
+    });
     btnBack->SetCaption(_D("back"));
-    btnBack->SetVisible(false);
-    btnBack->SetEnabled(false);
-    btnBack->SetBounds(764, 341, 75, 25);
-    btnBack->SetParent(this);
-    btnBack->SetAnchors(akRight | akBottom);
     btnBack->OnClick = bindEvent(this, &TmainDlg::btnBackClick);
 
-    StatusBar1 = makeComponent<TStatusBar>(this);
-    StatusBar1->Name = _D("StatusBar1");
-    StatusBar1->SetBounds(0, 372, 1017, 19);
-    StatusBar1->SetParent(this);
+    StatusBar1 = place<TStatusBar>(this, L"StatusBar1", this, 0, 372, 1017, 19);
 
     BalloonHint1 = makeComponent<TBalloonHint>(this);
     BalloonHint1->Name = _D("BalloonHint1");

@@ -1,0 +1,175 @@
+// The entry's decisions, its trace texts and the exception boundary of the wizard's run.
+#include <gtest/gtest.h>
+
+#include "startup/startup.h"
+#include "language/stringRes.h"
+#include "tests/support/ScriptedModalUI.h"
+#include "tests/support/TraceRecorder.h"
+#include "wizard/mainDlg.h"
+#include "winutil/folders.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// The platform as a test sets it up; records what the entry asked for.
+class FakePlatform : public StartupPlatform {
+public:
+    bool runningCopy = false;
+    m_osVersion::osVersion version = m_osVersion::osWin7;
+    std::vector<UnicodeString> args;  // without the program's own path
+    int elevationResult = 1;
+    int admin = 0;
+    bool relaunchAccepted = true;
+
+    std::vector<int> setupLevels;
+    int relaunches = 0;
+    int elevationQueries = 0;
+
+    void createStringRes() override { createStringResFor(0x0409); }
+    bool verifyRunningProcesses() override { return !runningCopy; }
+    m_osVersion::osVersion getWinVersion() override { return version; }
+    int paramCount() override { return static_cast<int>(args.size()); }
+    UnicodeString paramStr(int index) override
+    {
+        if (index == 0) return _D("C:\\setup\\vantrelDLSetup.exe");
+        return index <= paramCount() ? args[static_cast<size_t>(index - 1)] : UnicodeString();
+    }
+    int getProcessElevation(TOKEN_ELEVATION_TYPE* type, int* isAdmin) override
+    {
+        ++elevationQueries;
+        *type = TokenElevationTypeDefault;
+        if (elevationResult) *isAdmin = admin;
+        return elevationResult;
+    }
+    bool runElevated(UnicodeString exe, UnicodeString a1, UnicodeString a2, UnicodeString a3, UnicodeString a4,
+                     UnicodeString a5) override
+    {
+        ++relaunches;
+        EXPECT_TRUE((exe + a1 + a2 + a3 + a4 + a5).IsEmpty()) << "the entry leaves the defaults to runElevated";
+        return relaunchAccepted;
+    }
+    void runSetup(privileges level) override { setupLevels.push_back(level); }
+};
+
+}  // namespace
+
+TEST(Entry, DecidesBetweenRelaunchAndDirectStart)
+{
+    using namespace m_osVersion;
+    struct Case {
+        const char* name;
+        osVersion version;
+        std::vector<UnicodeString> args;
+        int elevationResult, admin;
+        bool relaunchAccepted;
+        int expectedRelaunches;
+        std::vector<int> expectedLevels;
+    } cases[] = {
+        {"old system, administrator", osWinXP, {}, 1, 1, true, 0, {1}},
+        {"old system, standard user", osWinXP, {}, 1, 0, true, 0, {0}},
+        {"old system, no token answer", osWin2000, {}, 0, 1, true, 0, {0}},
+        {"unrecognised system", osUnknown, {}, 1, 1, true, 0, {1}},
+        {"2003, administrator relaunches", osWin2003, {}, 1, 1, true, 1, {}},
+        {"administrator relaunches", osWin7, {}, 1, 1, true, 1, {}},
+        {"refused relaunch runs at level 0", osWin8, {}, 1, 1, false, 1, {0}},
+        {"standard user", osWinFrom8, {}, 1, 0, true, 0, {0}},
+        {"no token answer", osWin7, {}, 0, 1, true, 0, {0}},
+        {"relaunched instance", osWin7, {_D("second"), _D("paramStr")}, 1, 0, true, 0, {1}},
+        {"marker in upper case", osWin8, {_D("SECOND")}, 0, 0, true, 0, {1}},
+        {"marker in mixed case", osWin8, {_D("Second")}, 0, 0, true, 0, {1}},
+        {"marker only counts first", osWin7, {_D("first"), _D("second")}, 1, 1, true, 1, {}},
+        {"marker on an old system is ignored", osWinXP, {_D("second")}, 1, 0, true, 0, {0}},
+    };
+    for (const Case& c : cases) {
+        FakePlatform platform;
+        platform.version = c.version;
+        platform.args = c.args;
+        platform.elevationResult = c.elevationResult;
+        platform.admin = c.admin;
+        platform.relaunchAccepted = c.relaunchAccepted;
+        EXPECT_EQ(setupMain(platform), 0) << c.name;
+        EXPECT_EQ(platform.relaunches, c.expectedRelaunches) << c.name;
+        EXPECT_EQ(platform.setupLevels, c.expectedLevels) << c.name;
+    }
+}
+
+TEST(Entry, RunningCopyEndsWithMinusOneBeforeAnythingElse)
+{
+    TraceRecorder trace;
+    FakePlatform platform;
+    platform.runningCopy = true;
+    platform.admin = 1;
+    EXPECT_EQ(setupMain(platform), -1);
+    EXPECT_TRUE(platform.setupLevels.empty());
+    EXPECT_EQ(platform.relaunches, 0);
+    EXPECT_EQ(platform.elevationQueries, 0);
+    EXPECT_TRUE(trace.lines.empty());
+}
+
+TEST(Entry, TracesAnAdministratorsFirstStart)
+{
+    TraceRecorder trace;
+    FakePlatform platform;
+    platform.args = {_D("/S")};
+    platform.admin = 1;
+    platform.relaunchAccepted = false;
+    setupMain(platform);
+    const std::vector<UnicodeString> expected = {
+        _D("---------------------------------------------------------------------------\n\n"),
+        _D("_tWinMain(): start, ParamCount() = 1"),
+        _D("_tWinMain():_tWinMain start, ParamStr( 0) = C:\\setup\\vantrelDLSetup.exe"),
+        _D("_tWinMain():ENV_MUTEX does not exists -> first run"),
+        _D("_tWinMain():call GetProcessElevation()"),
+        _D("_tWinMain():GetProcessElevation() returned true"),
+        _D("_tWinMain():call runElevated()"),
+        _D("_tWinMain():runElevated() returned false"),
+        _D("_tWinMain():call runSetup()"),
+        _D("_tWinMain(): end"),
+    };
+    EXPECT_EQ(trace.lines, expected);
+}
+
+TEST(Entry, TracesTheRelaunchedInstance)
+{
+    TraceRecorder trace;
+    FakePlatform platform;
+    platform.args = {_D("second"), _D("paramStr"), _D("version"), _D("user"), _D("environ")};
+    setupMain(platform);
+    ASSERT_EQ(trace.lines.size(), 2u + 5u + 3u);
+    EXPECT_EQ(trace.lines[6], UnicodeString(_D("_tWinMain():_tWinMain start, ParamStr( 4) = user")));
+    EXPECT_EQ(trace.lines[7], UnicodeString(_D("_tWinMain():ENV_MUTEX exists -> second run")));
+    EXPECT_EQ(trace.lines[8], UnicodeString(_D("_tWinMain():call runSetup()")));
+    EXPECT_EQ(platform.elevationQueries, 0);
+}
+
+TEST(ExceptionBoundary, ShowsClassLibraryExceptionsAndSwallowsEverythingElse)
+{
+    ScriptedModalUI ui;
+    runShowingExceptions([] { throw EFCreateError(_D("Cannot create file")); });
+    runShowingExceptions([] { throw std::runtime_error("not ours"); });
+    runShowingExceptions([] { throw 42; });
+    runShowingExceptions([] {});
+    ASSERT_EQ(ui.messages.size(), 3u);
+    EXPECT_EQ(ui.messages[0].text, UnicodeString(_D("Cannot create file.")));
+    EXPECT_EQ(ui.messages[0].type, mtError);
+    EXPECT_TRUE(ui.messages[1].text.IsEmpty());
+    EXPECT_TRUE(ui.messages[2].text.IsEmpty());
+}
+
+TEST(RunSetup, CreatesTheWizardWithTheLevelBeforeItIsShown)
+{
+    TraceRecorder trace;
+    createStringResFor(0x0409);
+    // The loop ends at once; the form has been created and shown by then.
+    PostQuitMessage(0);
+    runSetup(privAllUsers);
+    ASSERT_NE(mainDlg, nullptr);
+    EXPECT_EQ(Application->MainForm(), mainDlg);
+    EXPECT_EQ(mainDlg->privilegeLevel, privAllUsers);
+    EXPECT_TRUE(mainDlg->cbInstallForAllUsers->Checked());
+    EXPECT_EQ(mainDlg->edProgramPath->Text(), getProgramPath());
+    EXPECT_EQ(trace.lines.front(), UnicodeString(_D("runSetup(): start, privileges = 1")));
+    EXPECT_EQ(trace.lines.back(), UnicodeString(_D("runSetup(): end")));
+}

@@ -1,0 +1,197 @@
+// Drives a running program's windows from outside, as a person would: waits for a
+// window, clicks buttons by their caption, types into edit boxes, dumps the window
+// tree and waits for the program to end. Each argument group is one command:
+//   wait CLASS SECONDS | click CAPTION | check CAPTION on|off | type INDEX TEXT |
+//   dump | close | wait-exit SECONDS | expect-exit CODE | sleep MS
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+HWND g_window = nullptr;
+DWORD g_processId = 0;
+DWORD g_exitCode = STILL_ACTIVE;
+
+std::string utf8(const std::wstring& w)
+{
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(n, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::wstring windowText(HWND w)
+{
+    // WM_GETTEXT works across processes for every class.
+    LRESULT length = SendMessageW(w, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    LRESULT got = SendMessageW(w, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(got));
+    return text;
+}
+
+std::wstring className(HWND w)
+{
+    wchar_t name[256] = {};
+    GetClassNameW(w, name, 256);
+    return name;
+}
+
+std::vector<HWND> descendants(HWND root)
+{
+    std::vector<HWND> all;
+    EnumChildWindows(root, [](HWND w, LPARAM p) -> BOOL {
+        reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&all));
+    return all;
+}
+
+HWND findByCaption(const std::wstring& caption)
+{
+    for (HWND w : descendants(g_window))
+        if (_wcsicmp(className(w).c_str(), L"Button") == 0 && windowText(w) == caption && IsWindowVisible(w)) return w;
+    return nullptr;
+}
+
+bool fail(const char* what, const std::wstring& detail)
+{
+    std::fprintf(stderr, "wizardctl: %s: %s\n", what, utf8(detail).c_str());
+    return false;
+}
+
+std::string escape(const std::wstring& text)
+{
+    std::string out;
+    for (char c : utf8(text.substr(0, 60))) {
+        if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else out += c;
+    }
+    if (text.size() > 60) out += "...";
+    return out;
+}
+
+void dumpTree(HWND w, int depth)
+{
+    RECT r = {};
+    GetWindowRect(w, &r);
+    HWND parent = GetParent(w);
+    if (parent && (GetWindowLongPtrW(w, GWL_STYLE) & WS_CHILD)) MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    std::string state = IsWindowVisible(w) ? "visible" : "hidden";
+    state += IsWindowEnabled(w) ? " enabled" : " disabled";
+    std::wstring cls = className(w);
+    if (_wcsicmp(cls.c_str(), L"Button") == 0 && (GetWindowLongPtrW(w, GWL_STYLE) & BS_TYPEMASK) == BS_AUTOCHECKBOX)
+        state += SendMessageW(w, BM_GETCHECK, 0, 0) == BST_CHECKED ? " checked" : " unchecked";
+    std::printf("%*s%s \"%s\" %ld,%ld %ldx%ld %s\n", depth * 2, "", utf8(cls).c_str(), escape(windowText(w)).c_str(),
+                r.left, r.top, r.right - r.left, r.bottom - r.top, state.c_str());
+    for (HWND child = GetWindow(w, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) dumpTree(child, depth + 1);
+}
+
+bool waitForWindow(const std::wstring& cls, double seconds)
+{
+    for (DWORD start = GetTickCount(); GetTickCount() - start < seconds * 1000; Sleep(100)) {
+        HWND w = FindWindowW(cls.c_str(), nullptr);
+        if (w && IsWindowVisible(w)) {
+            g_window = w;
+            GetWindowThreadProcessId(w, &g_processId);
+            return true;
+        }
+    }
+    return fail("no window of class", cls);
+}
+
+bool waitForExit(double seconds)
+{
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, g_processId);
+    if (!process) return fail("cannot open the process", std::to_wstring(g_processId));
+    DWORD waited = WaitForSingleObject(process, static_cast<DWORD>(seconds * 1000));
+    GetExitCodeProcess(process, &g_exitCode);
+    CloseHandle(process);
+    if (waited != WAIT_OBJECT_0) return fail("process still running after seconds", std::to_wstring(seconds));
+    std::printf("exit code %ld\n", static_cast<long>(g_exitCode));
+    return true;
+}
+
+bool run(const std::vector<std::wstring>& args, size_t& i)
+{
+    const std::wstring& command = args[i++];
+    auto next = [&](const char* what) -> std::wstring {
+        if (i >= args.size()) {
+            fail("missing argument", std::wstring(what, what + std::strlen(what)));
+            std::exit(2);
+        }
+        return args[i++];
+    };
+    if (command == L"wait") {
+        std::wstring cls = next("class");
+        return waitForWindow(cls, _wtof(next("seconds").c_str()));
+    }
+    if (command == L"sleep") {
+        Sleep(static_cast<DWORD>(_wtoi(next("milliseconds").c_str())));
+        return true;
+    }
+    if (!g_window && command != L"expect-exit") return fail("no window yet for", command);
+    if (command == L"click") {
+        std::wstring caption = next("caption");
+        HWND button = findByCaption(caption);
+        if (!button) return fail("no visible button", caption);
+        if (!IsWindowEnabled(button)) return fail("button is disabled", caption);
+        SendMessageW(button, BM_CLICK, 0, 0);
+        return true;
+    }
+    if (command == L"check") {
+        std::wstring caption = next("caption");
+        bool on = next("on|off") == L"on";
+        HWND box = findByCaption(caption);
+        if (!box) return fail("no visible check box", caption);
+        bool checked = SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        if (checked != on) SendMessageW(box, BM_CLICK, 0, 0);
+        return true;
+    }
+    if (command == L"type") {
+        int index = _wtoi(next("index").c_str());
+        std::wstring text = next("text");
+        int seen = 0;
+        for (HWND w : descendants(g_window)) {
+            if (_wcsicmp(className(w).c_str(), L"Edit") != 0 || (GetWindowLongPtrW(w, GWL_STYLE) & ES_MULTILINE)) continue;
+            if (seen++ == index) {
+                SendMessageW(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+                return true;
+            }
+        }
+        return fail("no single-line edit box number", std::to_wstring(index));
+    }
+    if (command == L"dump") {
+        dumpTree(g_window, 0);
+        return true;
+    }
+    if (command == L"close") {
+        PostMessageW(g_window, WM_CLOSE, 0, 0);
+        return true;
+    }
+    if (command == L"wait-exit") return waitForExit(_wtof(next("seconds").c_str()));
+    if (command == L"expect-exit") {
+        long expected = _wtol(next("code").c_str());
+        if (static_cast<long>(g_exitCode) != expected) return fail("unexpected exit code, wanted", std::to_wstring(expected));
+        return true;
+    }
+    return fail("unknown command", command);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    std::vector<std::wstring> args(argv + 1, argv + argc);
+    for (size_t i = 0; i < args.size();) {
+        if (!run(args, i)) return 1;
+        std::fflush(stdout);
+    }
+    return 0;
+}
