@@ -4,27 +4,41 @@ add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WIN
 
 add_library(classlib_core STATIC ${CLASSLIB_CORE_SOURCES} classlib/SysUtilsWin.cpp)
 
-add_library(classlib_gui STATIC
-  classlib/Graphics.cpp classlib/Controls.cpp classlib/StdCtrls.cpp classlib/ExtCtrls.cpp
-  classlib/ComCtrls.cpp classlib/Forms.cpp classlib/Dialogs.cpp classlib/Themes.cpp)
-target_link_libraries(classlib_gui PUBLIC classlib_core comctl32 shell32 ole32 gdi32 user32 uuid)
+file(GLOB CLASSLIB_GUI_SOURCES CONFIGURE_DEPENDS classlib/*.cpp)
+list(REMOVE_ITEM CLASSLIB_GUI_SOURCES ${CLASSLIB_CORE_ALL} ${CMAKE_SOURCE_DIR}/classlib/SysUtilsHost.cpp
+  ${CMAKE_SOURCE_DIR}/classlib/SysUtilsWin.cpp)
+add_library(classlib_gui STATIC ${CLASSLIB_GUI_SOURCES})
+target_link_libraries(classlib_gui PUBLIC classlib_core comctl32 shell32 ole32 oleaut32 gdi32 user32 uuid)
 
-add_library(language_core STATIC language/stringRes.cpp language/licenceText.cpp)
-target_link_libraries(language_core PUBLIC classlib_core)
+# The portable payload code (compression wrapper, generator) with Debian's MinGW zlib.
+if(PAYLOAD_CORE_SOURCES)
+  add_library(payload_core STATIC ${PAYLOAD_CORE_SOURCES})
+  target_link_libraries(payload_core PUBLIC classlib_core z)
+else()
+  add_library(payload_core INTERFACE)
+endif()
 
-# Start-up, wizard and the helpers it needs: everything of the setup program but its entry.
-add_library(setup_core STATIC
-  startup/startup.cpp startup/procInfo.cpp startup/elevation.cpp startup/osVersion.cpp winutil/trace.cpp
-  wizard/mainDlg.cpp wizard/productSettings.cpp
-  winutil/folders.cpp)
-target_link_libraries(setup_core PUBLIC classlib_gui language_core advapi32 psapi)
+# The library shared with the installed application, and the setup's own parts.
+file(GLOB WINUTIL_SOURCES CONFIGURE_DEPENDS winutil/*.cpp)
+file(GLOB LANGUAGE_SOURCES CONFIGURE_DEPENDS language/*.cpp)
+add_library(winlib STATIC ${WINUTIL_SOURCES} ${LANGUAGE_SOURCES})
+target_link_libraries(winlib PUBLIC classlib_gui payload_core advapi32 psapi shlwapi)
+
+file(GLOB SETUP_SOURCES CONFIGURE_DEPENDS startup/*.cpp wizard/*.cpp)
+list(REMOVE_ITEM SETUP_SOURCES ${CMAKE_SOURCE_DIR}/startup/main.cpp)
+add_library(setup_core STATIC ${SETUP_SOURCES})
+target_link_libraries(setup_core PUBLIC winlib)
 
 add_executable(vantrelDLSetup WIN32 startup/main.cpp resources/setup.rc)
 target_link_libraries(vantrelDLSetup PRIVATE setup_core)
 target_link_options(vantrelDLSetup PRIVATE -municode)
 set_target_properties(vantrelDLSetup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${DIST_DIR})
 
-# Each test program is one CTest entry run under Wine in the build's own prefix.
+# Drives the wizard from outside for make run and the end-to-end tests.
+add_executable(wizardctl tests/tools/wizardctl.cpp)
+target_link_options(wizardctl PRIVATE -municode)
+
+# Each test program tests/test_*.cpp is one CTest entry, run under Wine in the build's own prefix.
 set(WINE_TEST_PREFIX "${CMAKE_BINARY_DIR}/wineprefix-test")
 set(WINE_RUN "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh")
 add_test(NAME wine.prefix COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh ${WINE_TEST_PREFIX} null)
@@ -32,22 +46,15 @@ set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine)
 add_test(NAME wine.stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh ${WINE_TEST_PREFIX} stop)
 set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
 
-function(add_wine_test name)
-  add_executable(${name} ${ARGN} resources/test.rc)
+file(GLOB WINDOWS_TESTS CONFIGURE_DEPENDS tests/test_*.cpp)
+foreach(source ${WINDOWS_TESTS})
+  get_filename_component(name ${source} NAME_WE)
+  add_executable(${name} ${source} resources/test.rc)
   target_link_libraries(${name} PRIVATE gtest_main setup_core)
   add_test(NAME win.${name} COMMAND ${WINE_RUN} ${WINE_TEST_PREFIX} $<TARGET_FILE:${name}>)
   set_tests_properties(win.${name} PROPERTIES FIXTURES_REQUIRED wine
-    ENVIRONMENT "GTEST_COLOR=no;TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
-endfunction()
-
-add_wine_test(test_strings tests/test_strings.cpp)
-add_wine_test(test_stringres tests/test_stringres.cpp)
-add_wine_test(test_startup tests/test_startup.cpp)
-add_wine_test(test_mainDlg tests/test_mainDlg.cpp)
-
-# Drives the wizard from outside for make run and the end-to-end tests.
-add_executable(wizardctl tests/tools/wizardctl.cpp)
-target_link_options(wizardctl PRIVATE -municode)
+    ENVIRONMENT "GTEST_COLOR=no;TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};TEST_BUILD_DIR=${CMAKE_BINARY_DIR}")
+endforeach()
 
 # End to end: the real setup program, driven through its windows' own messages.
 add_test(NAME e2e.licence_page COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/licence-page.sh
