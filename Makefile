@@ -1,9 +1,11 @@
 # The whole set-up: `make run` starts the setup program, `make test` builds and runs every test.
 JOBS ?= $(shell nproc)
+# A folder with real payload files (vantrelDL.exe, libeay32.dll, ...); empty: the build makes them.
+PAYLOAD_INPUT_DIR ?=
 BUILD := $(CURDIR)/build
 DIST := $(CURDIR)/dist
 
-.PHONY: all deps host win run test clean
+.PHONY: all deps host win run test bench clean
 all: host win
 
 deps:
@@ -15,7 +17,8 @@ host:
 
 win: host
 	@cmake -S . -B $(BUILD)/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DDIST_DIR=$(DIST) -DHOST_BUILD_DIR=$(BUILD)/host >/dev/null
+	  -DCMAKE_BUILD_TYPE=Release -DDIST_DIR=$(DIST) -DHOST_BUILD_DIR=$(BUILD)/host \
+	  -DPAYLOAD_INPUT_DIR="$(PAYLOAD_INPUT_DIR)" >/dev/null
 	@cmake --build $(BUILD)/win -j $(JOBS)
 
 run: deps all
@@ -24,6 +27,9 @@ run: deps all
 test: deps all
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD)/win && ctest --output-on-failure -j $(JOBS)
+
+bench: deps all
+	@scripts/run-benchmarks.sh
 
 clean:
 	rm -rf $(BUILD) $(DIST)

@@ -2,6 +2,7 @@
 #include "SysUtils.h"
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -122,3 +123,123 @@ UnicodeString UpperCase(const UnicodeString& text) { return text.UpperCase(); }
 bool SameText(const UnicodeString& a, const UnicodeString& b) { return a.LowerCase() == b.LowerCase(); }
 bool AnsiSameText(const UnicodeString& a, const UnicodeString& b) { return SameText(a, b); }
 UnicodeString Trim(const UnicodeString& text) { return text.Trim(); }
+
+namespace {
+// The significant digits of a positive finite `value` rounded to `precision` digits, without
+// trailing zeros, and its decimal exponent: 1234.5 gives "12345" and 3. to_chars writes the
+// same text whatever the C runtime's locale is.
+void significantDigits(double value, int precision, std::string& digits, int& exponent)
+{
+    char buffer[64];
+    auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, precision - 1);
+    const std::string text(buffer, written.ptr);
+    const size_t e = text.find('e');
+    digits.clear();
+    for (size_t i = 0; i < e; ++i)
+        if (text[i] >= '0' && text[i] <= '9') digits += text[i];
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    exponent = 0;
+    size_t i = e + 1;
+    const bool negative = text[i] == '-';
+    if (text[i] == '-' || text[i] == '+') ++i;
+    for (; i < text.size(); ++i) exponent = exponent * 10 + (text[i] - '0');
+    if (negative) exponent = -exponent;
+}
+
+bool isAsciiDigit(WideChar c) { return c >= _D('0') && c <= _D('9'); }
+}  // namespace
+
+UnicodeString FloatToStr(double value) { return FloatToStr(value, FormatSettings); }
+
+UnicodeString FloatToStr(double value, const TFormatSettings& settings)
+{
+    if (std::isnan(value)) return UnicodeString(_D("NAN"));
+    if (std::isinf(value)) return UnicodeString(value < 0 ? _D("-INF") : _D("INF"));
+    if (value == 0.0) return UnicodeString(_D("0"));
+
+    constexpr int precision = 15;
+    std::string digits;
+    int exponent = 0;
+    significantDigits(std::fabs(value), precision, digits, exponent);
+
+    WideStdString out;
+    if (value < 0) out += _D('-');
+    auto append = [&out](const std::string& ascii) {
+        for (char c : ascii) out += static_cast<WideChar>(c);
+    };
+    if (exponent >= precision || exponent < -5) {
+        out += static_cast<WideChar>(digits[0]);
+        if (digits.size() > 1) {
+            out += settings.DecimalSeparator;
+            append(digits.substr(1));
+        }
+        out += _D('E');
+        if (exponent < 0) out += _D('-');
+        append(std::to_string(exponent < 0 ? -exponent : exponent));
+    } else if (exponent >= 0) {
+        const size_t whole = static_cast<size_t>(exponent) + 1;
+        if (digits.size() <= whole) {
+            append(digits + std::string(whole - digits.size(), '0'));
+        } else {
+            append(digits.substr(0, whole));
+            out += settings.DecimalSeparator;
+            append(digits.substr(whole));
+        }
+    } else {
+        out += _D('0');
+        out += settings.DecimalSeparator;
+        append(std::string(static_cast<size_t>(-exponent - 1), '0') + digits);
+    }
+    return UnicodeString(std::move(out));
+}
+
+bool TryStrToFloat(const UnicodeString& text, double& value) { return TryStrToFloat(text, value, FormatSettings); }
+
+bool TryStrToFloat(const UnicodeString& text, double& value, const TFormatSettings& settings)
+{
+    // Rewritten as "-123.45e-6" for from_chars, which ignores the C runtime's locale.
+    const WideStdString trimmed = text.Trim().str();
+    const size_t n = trimmed.size();
+    std::string canonical;
+    size_t i = 0;
+    if (i < n && (trimmed[i] == _D('+') || trimmed[i] == _D('-'))) {
+        if (trimmed[i] == _D('-')) canonical += '-';
+        ++i;
+    }
+    int mantissaDigits = 0;
+    for (; i < n && isAsciiDigit(trimmed[i]); ++i, ++mantissaDigits) canonical += static_cast<char>(trimmed[i]);
+    if (i < n && trimmed[i] == settings.DecimalSeparator) {
+        canonical += '.';
+        for (++i; i < n && isAsciiDigit(trimmed[i]); ++i, ++mantissaDigits) canonical += static_cast<char>(trimmed[i]);
+    }
+    if (mantissaDigits == 0) return false;
+    if (i < n && (trimmed[i] == _D('e') || trimmed[i] == _D('E'))) {
+        canonical += 'e';
+        ++i;
+        if (i < n && (trimmed[i] == _D('+') || trimmed[i] == _D('-'))) {
+            if (trimmed[i] == _D('-')) canonical += '-';
+            ++i;
+        }
+        int exponentDigits = 0;
+        for (; i < n && isAsciiDigit(trimmed[i]); ++i, ++exponentDigits) canonical += static_cast<char>(trimmed[i]);
+        if (exponentDigits == 0) return false;
+    }
+    if (i != n) return false;
+
+    double parsed = 0.0;
+    const char* end = canonical.data() + canonical.size();
+    auto result = std::from_chars(canonical.data(), end, parsed);
+    if (result.ec != std::errc() || result.ptr != end) return false;
+    value = parsed;
+    return true;
+}
+
+double StrToFloat(const UnicodeString& text) { return StrToFloat(text, FormatSettings); }
+
+double StrToFloat(const UnicodeString& text, const TFormatSettings& settings)
+{
+    double value = 0.0;
+    if (!TryStrToFloat(text, value, settings))
+        throw EConvertError(_D("'") + text + _D("' is not a valid floating point value"));
+    return value;
+}

@@ -72,6 +72,18 @@ extern TFormatSettings FormatSettings;
 UnicodeString FloatToStrF(double value, TFloatFormat format, int precision, int digits);
 UnicodeString FloatToStrF(double value, TFloatFormat format, int precision, int digits,
                           const TFormatSettings& settings);
+// The general number format: the shortest text of up to 15 significant digits, fixed unless
+// the value needs more than 15 digits before the separator or is below 0.00001, then as
+// mantissa and exponent ("1.5E-7", "1E20"). No thousands separators.
+UnicodeString FloatToStr(double value);
+UnicodeString FloatToStr(double value, const TFormatSettings& settings);
+// A decimal number with the settings' decimal separator and an optional exponent; blanks
+// around it are ignored. No thousands separators; values beyond the range of double are
+// rejected. StrToFloat raises EConvertError where TryStrToFloat answers false.
+bool TryStrToFloat(const UnicodeString& text, double& value);
+bool TryStrToFloat(const UnicodeString& text, double& value, const TFormatSettings& settings);
+double StrToFloat(const UnicodeString& text);
+double StrToFloat(const UnicodeString& text, const TFormatSettings& settings);
 
 // Letter case.
 UnicodeString LowerCase(const UnicodeString& text);

@@ -80,6 +80,12 @@ struct local_memory {
     static type empty() { return nullptr; }
     static void close(type h) { LocalFree(h); }
 };
+// Only keys we opened ourselves: the predefined roots (HKEY_CURRENT_USER, ...) are never closed.
+struct registry_key {
+    using type = HKEY;
+    static type empty() { return nullptr; }
+    static void close(type h) { RegCloseKey(h); }
+};
 }  // namespace handle_traits
 
 using unique_handle = unique_any<handle_traits::kernel_null>;
@@ -91,6 +97,7 @@ using unique_hbitmap = unique_any<handle_traits::gdi_object<HBITMAP>>;
 using unique_hicon = unique_any<handle_traits::icon>;
 using unique_hwnd = unique_any<handle_traits::window>;
 using unique_hlocal = unique_any<handle_traits::local_memory>;
+using unique_hkey = unique_any<handle_traits::registry_key>;
 
 // Runs a callable when the scope ends.
 template <class F>

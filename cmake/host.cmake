@@ -19,3 +19,17 @@ foreach(name ${HOST_TESTS})
   add_test(NAME host.${name} COMMAND host_${name})
   set_tests_properties(host.${name} PROPERTIES ENVIRONMENT "TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};TEST_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endforeach()
+
+# payloadgen: compresses payload files and turns their streams into sources, at build time.
+if(EXISTS ${CMAKE_SOURCE_DIR}/payload/payloadgen.cpp)
+  add_executable(payloadgen payload/payloadgen.cpp)
+  target_link_libraries(payloadgen PRIVATE payload_core)
+endif()
+
+# Benchmarks of the portable code: bench/host_*.cpp, run by `make bench`.
+file(GLOB HOST_BENCHES CONFIGURE_DEPENDS bench/host_*.cpp)
+foreach(source ${HOST_BENCHES})
+  get_filename_component(name ${source} NAME_WE)
+  add_executable(${name} ${source})
+  target_link_libraries(${name} PRIVATE classlib_core payload_core)
+endforeach()

@@ -34,6 +34,12 @@ target_link_libraries(vantrelDLSetup PRIVATE setup_core)
 target_link_options(vantrelDLSetup PRIVATE -municode)
 set_target_properties(vantrelDLSetup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${DIST_DIR})
 
+# The payload inputs that the build makes: application, uninstaller, language files, stand-in DLLs.
+include(cmake/apps.cmake)
+# ... and the embedded payload made from them.
+include(cmake/payload.cmake)
+target_link_libraries(setup_core PUBLIC payload_data)
+
 # Drives the wizard from outside for make run and the end-to-end tests.
 add_executable(wizardctl tests/tools/wizardctl.cpp)
 target_link_options(wizardctl PRIVATE -municode)
@@ -46,17 +52,41 @@ set_tests_properties(wine.prefix PROPERTIES FIXTURES_SETUP wine)
 add_test(NAME wine.stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-prefix.sh ${WINE_TEST_PREFIX} stop)
 set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)
 
+# A folder nobody may write into and a full disk (drive Q:), where this machine can make them.
+set(TEST_FIXTURE_DIR "${CMAKE_BINARY_DIR}/disk-fixtures")
+add_test(NAME fixtures.disks COMMAND ${CMAKE_SOURCE_DIR}/tests/fixtures/disk-fixtures.sh setup
+  ${TEST_FIXTURE_DIR} ${WINE_TEST_PREFIX})
+set_tests_properties(fixtures.disks PROPERTIES FIXTURES_SETUP disks FIXTURES_REQUIRED wine)
+add_test(NAME fixtures.disks.cleanup COMMAND ${CMAKE_SOURCE_DIR}/tests/fixtures/disk-fixtures.sh cleanup
+  ${TEST_FIXTURE_DIR} ${WINE_TEST_PREFIX})
+set_tests_properties(fixtures.disks.cleanup PROPERTIES FIXTURES_CLEANUP disks)
+
 file(GLOB WINDOWS_TESTS CONFIGURE_DEPENDS tests/test_*.cpp)
 foreach(source ${WINDOWS_TESTS})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source} resources/test.rc)
   target_link_libraries(${name} PRIVATE gtest_main setup_core)
-  add_test(NAME win.${name} COMMAND ${WINE_RUN} ${WINE_TEST_PREFIX} $<TARGET_FILE:${name}>)
-  set_tests_properties(win.${name} PROPERTIES FIXTURES_REQUIRED wine
-    ENVIRONMENT "GTEST_COLOR=no;TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};TEST_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  add_test(NAME win.${name} COMMAND ${WINE_RUN} --gtest ${WINE_TEST_PREFIX} $<TARGET_FILE:${name}>)
+  set_tests_properties(win.${name} PROPERTIES FIXTURES_REQUIRED "wine;disks"
+    ENVIRONMENT "GTEST_COLOR=no;TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};TEST_BUILD_DIR=${CMAKE_BINARY_DIR};TEST_FIXTURE_DIR=${TEST_FIXTURE_DIR};PAYLOAD_INPUT_DIR=${PAYLOAD_INPUT_DIR}")
 endforeach()
 
 # End to end: the real setup program, driven through its windows' own messages.
 add_test(NAME e2e.licence_page COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/licence-page.sh
   ${WINE_TEST_PREFIX} $<TARGET_FILE:vantrelDLSetup> $<TARGET_FILE:wizardctl>)
 set_tests_properties(e2e.licence_page PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE)
+
+# payloadgen also runs under Wine.
+if(EXISTS ${CMAKE_SOURCE_DIR}/payload/payloadgen.cpp)
+  add_executable(payloadgen payload/payloadgen.cpp)
+  target_link_libraries(payloadgen PRIVATE payload_core)
+endif()
+
+# Benchmarks of the Windows code: bench/win_*.cpp, run under Wine by `make bench`.
+file(GLOB WIN_BENCHES CONFIGURE_DEPENDS bench/win_*.cpp)
+foreach(source ${WIN_BENCHES})
+  get_filename_component(name ${source} NAME_WE)
+  add_executable(${name} ${source} resources/test.rc)
+  target_link_libraries(${name} PRIVATE setup_core)
+  target_link_options(${name} PRIVATE -municode)
+endforeach()

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Runs a Windows program in a prefix made by wine-prefix.sh and passes on its
-# output and exit code.   wine-run.sh PREFIX PROGRAM [ARGS...]
+# output and exit code.   wine-run.sh [--gtest] PREFIX PROGRAM [ARGS...]
+# With --gtest a GoogleTest program must also have printed its PASSED line: a program
+# that was killed on the way can still end with exit code 0.
 set -uo pipefail
+gtest=0
+[ "${1:-}" = --gtest ] && { gtest=1; shift; }
 prefix=$1; shift
 here=$(cd "$(dirname "$0")" && pwd)
 mode=null
@@ -16,4 +20,8 @@ wine "$@" </dev/null >"$out" 2>"$err"
 rc=$?
 cat "$out"
 grep -v -E '^(wine: |[0-9a-f]{4}:(fixme|err):)' "$err" >&2 || true
+if [ $rc -eq 0 ] && [ $gtest -eq 1 ] && ! grep -q '^\[  PASSED  \]' "$out"; then
+  echo "wine-run: the test program ended without reporting that its tests passed" >&2
+  rc=1
+fi
 exit $rc

@@ -1,10 +1,14 @@
 #include "startup/elevation.h"
+#include "startup/procInfo.h"
 #include "winutil/trace.h"
 #include "Forms.h"
 #include "WinHandle.h"
 
+#include <psapi.h>
 #include <shellapi.h>
 #include <shlobj.h>
+
+#include <vector>
 
 namespace {
 
@@ -39,6 +43,9 @@ bool shellStart(const wchar_t* verb, UnicodeString exe, UnicodeString a1, Unicod
         return true;
     }
     DWORD error = GetLastError();
+    // Wine's shell shows its error box before it returns, and the box leaves no error
+    // behind; the shell's own code then still tells that the file was not found.
+    if (error == ERROR_SUCCESS && reinterpret_cast<INT_PTR>(info.hInstApp) == SE_ERR_FNF) error = ERROR_FILE_NOT_FOUND;
     write2logFile(_D("runElevated():ShellExecuteEx() return false"), false);
     if (error == ERROR_FILE_NOT_FOUND)
         write2logFile(_D("runElevated():The file defined by lpFile was not found and an error message popped up"), false);
@@ -106,4 +113,74 @@ bool runAsUser(UnicodeString exe, UnicodeString a1, UnicodeString a2, UnicodeStr
                UnicodeString a5)
 {
     return shellStart(nullptr, exe, a1, a2, a3, a4, a5);
+}
+
+std::string GetUserNameW()
+{
+    char buffer[200] = {};
+    DWORD size = sizeof buffer;
+    // The reported length counts the terminating zero.
+    if (!GetUserNameA(buffer, &size) || size == 0) return std::string();
+    return std::string(buffer, size - 1);
+}
+
+PSID SpcLookupName(const wchar_t* systemName, const wchar_t* accountName)
+{
+    DWORD sidSize = 0;
+    DWORD domainChars = 0;
+    SID_NAME_USE use;
+    if (LookupAccountNameW(systemName, accountName, nullptr, &sidSize, nullptr, &domainChars, &use)) {
+        // Success without buffers means there was nothing to give.
+        SetLastError(ERROR_NONE_MAPPED);
+        return nullptr;
+    }
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return nullptr;
+    unique_hlocal sid(LocalAlloc(LMEM_FIXED, sidSize));
+    unique_hlocal domain(LocalAlloc(LMEM_FIXED, (domainChars ? domainChars : 1) * sizeof(wchar_t)));
+    if (!sid || !domain) return nullptr;
+    if (!LookupAccountNameW(systemName, accountName, sid.get(), &sidSize, static_cast<LPWSTR>(domain.get()),
+                            &domainChars, &use))
+        return nullptr;
+    return static_cast<PSID>(sid.release());
+}
+
+namespace {
+
+// Impersonates the user of one shell process; false to try the next one.
+bool impersonateShellUser(HANDLE shell)
+{
+    unique_handle shellToken;
+    if (!OpenProcessToken(shell, TOKEN_QUERY | TOKEN_IMPERSONATE | TOKEN_DUPLICATE, shellToken.put())) return false;
+    unique_handle duplicate;
+    if (!DuplicateTokenEx(shellToken.get(), MAXIMUM_ALLOWED, nullptr, SecurityIdentification, TokenPrimary,
+                          duplicate.put()))
+        return false;
+    // Only a shell whose token can be restricted (the "Administrator" account disabled) is
+    // taken; without that account there is no identifier to disable.
+    unique_hlocal administrator(SpcLookupName(nullptr, L"Administrator"));
+    if (!administrator) return false;
+    SID_AND_ATTRIBUTES disabled = {static_cast<PSID>(administrator.get()), 0};
+    unique_handle restricted;
+    if (!CreateRestrictedToken(shellToken.get(), 0, 1, &disabled, 0, nullptr, 0, nullptr, restricted.put()))
+        return false;
+    return ImpersonateLoggedOnUser(duplicate.get()) != FALSE;
+}
+
+}  // namespace
+
+bool ImpersonateUser()
+{
+    std::vector<DWORD> ids(0x40000 / sizeof(DWORD));
+    DWORD bytes = 0;
+    if (!EnumProcesses(ids.data(), static_cast<DWORD>(ids.size() * sizeof(DWORD)), &bytes)) bytes = 0;
+    std::vector<wchar_t> path(8192);
+    for (DWORD i = 0; i < bytes / sizeof(DWORD); ++i) {
+        unique_handle process(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, ids[i]));
+        if (!process) continue;
+        DWORD length = GetProcessImageFileNameW(process.get(), path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0 || length >= path.size()) continue;
+        if (fileNamePart(std::wstring(path.data(), length)) != L"explorer.exe") continue;
+        if (impersonateShellUser(process.get())) break;
+    }
+    return true;
 }

@@ -1,9 +1,12 @@
-// Elevation query and the relaunch through the shell's elevation prompt.
+// Elevation query, the relaunch through the shell's elevation prompt, the user name,
+// account lookup and impersonation of the desktop shell's user.
 #pragma once
 
 #include "UString.h"
 
 #include <windows.h>
+
+#include <string>
 
 // Writes the token's elevation type and whether the user is (or could become) an
 // administrator; returns non-zero when the answer is valid.
@@ -16,3 +19,16 @@ bool runElevated(UnicodeString exe, UnicodeString a1, UnicodeString a2, UnicodeS
 // The same start with the file's default verb: no elevation is asked for.
 bool runAsUser(UnicodeString exe, UnicodeString a1, UnicodeString a2, UnicodeString a3,
                UnicodeString a4, UnicodeString a5);
+
+// The user name in the ANSI code page; empty when unknown. An overload beside the
+// system's GetUserNameW(LPWSTR, LPDWORD), which stays usable.
+std::string GetUserNameW();
+
+// The security identifier of `accountName` on `systemName` (null: the local system), in a
+// LocalAlloc buffer that the caller frees with LocalFree; null when the account is unknown.
+PSID SpcLookupName(const wchar_t* systemName, const wchar_t* accountName);
+
+// Makes the calling thread impersonate the user of the first desktop shell
+// ("explorer.exe") whose token can be used. Always true: a caller that needs to know
+// checks the thread's token. Nothing reverts the impersonation (RevertToSelf does).
+bool ImpersonateUser();

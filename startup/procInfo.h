@@ -1,5 +1,42 @@
-// The running-copy check made before any window is shown.
+// TProcInfo: process ids, parents and image paths from Tool Help snapshots; the running-copy check.
 #pragma once
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <string>
+#include <vector>
+
+// No state: every operation takes its own snapshot of the process table and releases it
+// before returning. Image paths are in the kernel's device form
+// (\Device\HarddiskVolume1\...), as GetProcessImageFileNameW reports them, and at most
+// imagePathChars - 1 characters long; a longer path counts as unknown.
+class TProcInfo {
+public:
+    static constexpr DWORD imagePathChars = 200;
+
+    // True when `pid` occurs in the process snapshot; `record` then holds its entry.
+    bool pidExists(HANDLE snapshot, DWORD pid, PROCESSENTRY32W* record);
+    // The calling process's id.
+    DWORD getPID();
+    // The id of the first process whose executable file name (no folder) equals `exeName`
+    // without regard to letter case; 0 when there is none. `exeName` is not changed.
+    DWORD getPID(std::wstring& exeName);
+    // The id of `pid`'s parent while the parent still runs, else 0.
+    DWORD getPPID(DWORD pid);
+    // Appends the image path of every process that can be opened for query access.
+    // False when no snapshot could be taken or read.
+    bool getProcessList(std::vector<std::wstring>& list);
+    // The image path of `pid`; empty when it does not run, cannot be opened or does not fit.
+    std::wstring getExecutablePathFromPID(DWORD pid);
+};
+
+// The part of a path after its last backslash or slash (the whole text when it has none).
+std::wstring fileNamePart(const std::wstring& path);
+
+// The index of the first path whose file name is "vantrelDL.exe" in any letter case and that
+// is not exactly `ownPath` (the checking program's own image path); -1 when there is none.
+int findRunningCopy(const std::vector<std::wstring>& paths, const std::wstring& ownPath);
 
 // True to go on; false when the installed application runs from another folder
 // (the user has then been told).

@@ -7,6 +7,8 @@
 #include "Forms.h"
 #include "startup/startup.h"
 
+class TZLibWrapper;
+
 class TmainDlg : public TForm {
 public:
     explicit TmainDlg(TComponent* owner);
@@ -62,8 +64,18 @@ public:
     void Image2Click(TObject* Sender);
     void Image3Click(TObject* Sender);
 
+    // Writes one payload file's chunk array to `zipPath` (the installed file's path + ".zip"),
+    // decompresses it beside it and reports both steps in Memo2. False on failure, which
+    // also counts in errorCount.
+    bool unzipChunkedFile(TZLibWrapper* tz, unsigned char** chunks, unsigned numChunks, unsigned chunkSize,
+                          unsigned lastChunkSize, UnicodeString zipPath);
+    // The same for a payload kept in one array.
+    bool unzipFile(TZLibWrapper* tz, unsigned char* data, unsigned length, UnicodeString zipPath);
+
 private:
     void createComponents();
+    // The shared second half of both extractions: decompress, report, clean up.
+    bool finishExtraction(TZLibWrapper* tz, int written, const UnicodeString& zipPath, const UnicodeString& target);
 };
 
 extern TmainDlg* mainDlg;

@@ -1,0 +1,19 @@
+// Version of the installed application and its uninstaller, for the code and the
+// resource scripts alike (plain preprocessor text, so windres can read it too).
+#pragma once
+
+#define VANTREL_VERSION_MAJOR 0
+#define VANTREL_VERSION_MINOR 1
+#define VANTREL_VERSION_PATCH 0
+#define VANTREL_VERSION_BUILD 0
+#define VANTREL_VERSION_TEXT "0.1.0.0"
+
+#define VANTREL_COMPANY_NAME "Tarnwick IT Solutions LTD"
+#define VANTREL_PRODUCT_NAME "vantrel downloader"
+#define VANTREL_COPYRIGHT "Copyright (C) 2026 Tarnwick IT Solutions LTD"
+
+#ifndef RC_INVOKED
+// The texts above as wide literals: VANTREL_WIDE(VANTREL_PRODUCT_NAME).
+#define VANTREL_WIDE_(text) L##text
+#define VANTREL_WIDE(text) VANTREL_WIDE_(text)
+#endif

@@ -1,0 +1,67 @@
+# The embedded payload: each payload file is compressed by payloadgen, turned into sources
+# by payloadgen and compiled into the setup program.
+
+# The payload files, in the order in which the installation extracts them. This list is
+# the only place that names them for the setup program.
+set(PAYLOAD_FILES
+  vantrelDLUninst.exe
+  vantrelDL.exe
+  vantrelDL_gb.xml
+  vantrelDL_de.xml
+  vantrelDL_fr.xml
+  vantrelDL_es.xml
+  libeay32.dll
+  libssl32.dll)
+
+# A release build points this at the real files; any file it lacks is built here.
+set(PAYLOAD_INPUT_DIR "" CACHE PATH "Folder with payload files that replace the ones the build makes")
+set(HOST_BUILD_DIR "${CMAKE_SOURCE_DIR}/build/host" CACHE PATH "The native build, which holds payloadgen")
+set(PAYLOADGEN "${HOST_BUILD_DIR}/payloadgen")
+set(PAYLOAD_GEN_DIR "${CMAKE_BINARY_DIR}/payload-generated")
+
+set(payload_sources)
+set(table_includes)
+set(table_entries)
+foreach(name ${PAYLOAD_FILES})
+  if(PAYLOAD_INPUT_DIR AND EXISTS "${PAYLOAD_INPUT_DIR}/${name}")
+    set(input "${PAYLOAD_INPUT_DIR}/${name}")
+    set(input_target)
+  else()
+    set(input "${CMAKE_BINARY_DIR}/payload-inputs/${name}")
+    set(input_target payload_inputs)
+  endif()
+  string(REPLACE "." "_" stem "${name}")
+  # One folder per file: the generator appends to collection files in its output folder.
+  set(dir "${PAYLOAD_GEN_DIR}/${name}")
+  add_custom_command(
+    OUTPUT "${dir}/${name}.zip"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
+    COMMAND "${PAYLOADGEN}" compress "${input}" "${dir}/${name}.zip"
+    DEPENDS "${input}" ${input_target} "${PAYLOADGEN}"
+    COMMENT "Compressing payload file ${name}"
+    VERBATIM)
+  add_custom_command(
+    OUTPUT "${dir}/${name}.cpp" "${dir}/${name}.zip.h"
+    COMMAND ${CMAKE_COMMAND} -E rm -f "${dir}/allHeaders.txt" "${dir}/allVars.txt"
+    COMMAND "${PAYLOADGEN}" generate "${dir}/${name}.zip" "${dir}/${name}"
+    DEPENDS "${dir}/${name}.zip" "${PAYLOADGEN}"
+    COMMENT "Generating the sources of payload file ${name}"
+    VERBATIM)
+  list(APPEND payload_sources "${dir}/${name}.cpp")
+  string(APPEND table_includes "#include \"${name}/${name}.zip.h\"\n")
+  string(APPEND table_entries
+    "    {L\"${name}\", ${stem}_chunkPtrBuffer, ${stem}NumOfChunks, ${stem}_chunkNo_0_BufferSize,\n"
+    "     ${stem}_last_chunk_BufferSize},\n")
+endforeach()
+
+list(LENGTH PAYLOAD_FILES payload_count)
+set(table_text "// Made by the build from the list of payload files.\n#include \"payload/payloadTable.h\"\n\n")
+string(APPEND table_text "${table_includes}\nconst PayloadFile payloadFiles[] = {\n${table_entries}};\n")
+string(APPEND table_text "const int payloadFileCount = ${payload_count};\n")
+file(WRITE "${PAYLOAD_GEN_DIR}/payloadTable.cpp.new" "${table_text}")
+configure_file("${PAYLOAD_GEN_DIR}/payloadTable.cpp.new" "${PAYLOAD_GEN_DIR}/payloadTable.cpp" COPYONLY)
+
+add_library(payload_data STATIC ${payload_sources} "${PAYLOAD_GEN_DIR}/payloadTable.cpp")
+target_include_directories(payload_data PRIVATE "${PAYLOAD_GEN_DIR}")
+# Huge initialiser lists: no optimisation and no warnings are worth the compile time.
+target_compile_options(payload_data PRIVATE -O0 -w)

@@ -1,0 +1,271 @@
+// TZLibWrapper: the zlib stream loops, stream files, whole-file buffers and chunk writers.
+#include "payload/TZLibWrapper.h"
+
+#include <climits>
+#include <memory>
+#include <new>
+
+#include <zlib.h>
+
+#include "payload/payloadFiles.h"
+
+using payloadfiles::File;
+
+namespace {
+
+// The work blocks of the stream loops.
+constexpr unsigned kBlock = 16384;
+
+// Runs one stream loop between an open source and the destination that `openDestination`
+// creates; the destination is opened only once the source is open, so a missing source
+// leaves nothing behind.
+template <class OpenDestination, class Loop>
+int pipeFiles(TZLibWrapper& tz, File source, OpenDestination openDestination, Loop loop)
+{
+    if (!source) return Z_STREAM_ERROR;
+    File destination = openDestination();
+    if (!destination) return Z_STREAM_ERROR;
+    source.setBuffer(payloadfiles::kLargeStreamBuffer);
+    destination.setBuffer(payloadfiles::kLargeStreamBuffer);
+
+    int ret = loop(source.get(), destination.get());
+    // With a large buffer most of the output is still in memory when the loop ends: a full
+    // disk shows only now, and a file that did not reach the disk is not a success.
+    if (ret == Z_OK && std::fflush(destination.get()) != 0) ret = Z_ERRNO;
+    if (ret != Z_OK) tz.zerr(ret);
+    source.close();
+    if (!destination.close() && ret == Z_OK) {
+        ret = Z_ERRNO;
+        tz.zerr(ret);
+    }
+    return ret;
+}
+
+// Length of an open file from its end position; false when it cannot be positioned or does
+// not fit the 32-bit sizes of the payload.
+bool lengthOf(File& file, unsigned& length)
+{
+    if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
+    long end = std::ftell(file.get());
+    if (end < 0 || static_cast<unsigned long>(end) > UINT_MAX) return false;
+    length = static_cast<unsigned>(end);
+    return true;
+}
+
+// Writes one whole buffer as one item and closes: 1 written, -1 not, 0 no file.
+int writeWhole(File file, const unsigned char* data, unsigned length)
+{
+    if (!file) return 0;
+    bool written = std::fwrite(data, length, 1, file.get()) == 1;
+    if (!file.close()) written = false;
+    return written ? 1 : -1;
+}
+
+}  // namespace
+
+int TZLibWrapper::compressFile(const AnsiString& source, const AnsiString& destination)
+{
+    return pipeFiles(
+        *this, payloadfiles::openAnsiName(source, "rb"),
+        [&] { return payloadfiles::openAnsiName(destination, "wb"); },
+        [this](std::FILE* in, std::FILE* out) { return def(in, out, Z_DEFAULT_COMPRESSION); });
+}
+
+int TZLibWrapper::uncompressFile(const AnsiString& source, const AnsiString& destination)
+{
+    return pipeFiles(
+        *this, payloadfiles::openAnsiName(source, "rb"),
+        [&] { return payloadfiles::openAnsiName(destination, "wb"); },
+        [this](std::FILE* in, std::FILE* out) { return inf(in, out); });
+}
+
+int TZLibWrapper::compressFile(const UnicodeString& source, const UnicodeString& destination)
+{
+    return pipeFiles(
+        *this, payloadfiles::openUnicodeName(payloadfiles::withoutQuotes(source), "rb"),
+        [&] { return payloadfiles::openUnicodeName(payloadfiles::withoutQuotes(destination), "wb"); },
+        [this](std::FILE* in, std::FILE* out) { return def(in, out, Z_DEFAULT_COMPRESSION); });
+}
+
+int TZLibWrapper::uncompressFile(const UnicodeString& source, const UnicodeString& destination)
+{
+    return pipeFiles(
+        *this, payloadfiles::openUnicodeName(payloadfiles::withoutQuotes(source), "rb"),
+        [&] { return payloadfiles::openUnicodeName(payloadfiles::withoutQuotes(destination), "wb"); },
+        [this](std::FILE* in, std::FILE* out) { return inf(in, out); });
+}
+
+int TZLibWrapper::def(std::FILE* source, std::FILE* destination, int level)
+{
+    unsigned char in[kBlock];
+    unsigned char out[kBlock];
+    z_stream stream;
+    stream.zalloc = Z_NULL;
+    stream.zfree = Z_NULL;
+    stream.opaque = Z_NULL;
+    // The version of the headers we were built with, as deflateInit() would pass it.
+    int ret = deflateInit_(&stream, level, ZLIB_VERSION, static_cast<int>(sizeof(z_stream)));
+    if (ret != Z_OK) return ret;
+
+    int flush;
+    do {
+        stream.avail_in = static_cast<uInt>(std::fread(in, 1, kBlock, source));
+        if (std::ferror(source)) {
+            deflateEnd(&stream);
+            return Z_ERRNO;
+        }
+        flush = std::feof(source) ? Z_FINISH : Z_NO_FLUSH;
+        stream.next_in = in;
+        // Drain the compressor until it leaves room in the output block.
+        do {
+            stream.avail_out = kBlock;
+            stream.next_out = out;
+            deflate(&stream, flush);
+            size_t produced = kBlock - stream.avail_out;
+            if (std::fwrite(out, 1, produced, destination) != produced || std::ferror(destination)) {
+                deflateEnd(&stream);
+                return Z_ERRNO;
+            }
+        } while (stream.avail_out == 0);
+    } while (flush != Z_FINISH);
+
+    deflateEnd(&stream);
+    return Z_OK;
+}
+
+int TZLibWrapper::inf(std::FILE* source, std::FILE* destination)
+{
+    unsigned char in[kBlock];
+    unsigned char out[kBlock];
+    z_stream stream;
+    stream.zalloc = Z_NULL;
+    stream.zfree = Z_NULL;
+    stream.opaque = Z_NULL;
+    stream.avail_in = 0;
+    stream.next_in = Z_NULL;
+    int ret = inflateInit_(&stream, ZLIB_VERSION, static_cast<int>(sizeof(z_stream)));
+    if (ret != Z_OK) return ret;
+
+    do {
+        stream.avail_in = static_cast<uInt>(std::fread(in, 1, kBlock, source));
+        if (std::ferror(source)) {
+            inflateEnd(&stream);
+            return Z_ERRNO;
+        }
+        if (stream.avail_in == 0) break;
+        stream.next_in = in;
+        do {
+            stream.avail_out = kBlock;
+            stream.next_out = out;
+            ret = inflate(&stream, Z_NO_FLUSH);
+            switch (ret) {
+            case Z_NEED_DICT:
+                inflateEnd(&stream);
+                return Z_DATA_ERROR;
+            case Z_DATA_ERROR:
+            case Z_MEM_ERROR:
+                inflateEnd(&stream);
+                return ret;
+            default:
+                break;
+            }
+            size_t produced = kBlock - stream.avail_out;
+            if (std::fwrite(out, 1, produced, destination) != produced || std::ferror(destination)) {
+                inflateEnd(&stream);
+                return Z_ERRNO;
+            }
+        } while (stream.avail_out == 0);
+        // Bytes after the end of the stream are never looked at.
+    } while (ret != Z_STREAM_END);
+
+    inflateEnd(&stream);
+    // A source that ran out before the stream ended (an empty one too) is incomplete.
+    return ret == Z_STREAM_END ? Z_OK : Z_DATA_ERROR;
+}
+
+void TZLibWrapper::zerr(int ret)
+{
+    std::fputs("zpipe: ", stderr);
+    switch (ret) {
+    case Z_ERRNO:
+        if (std::ferror(stdin)) std::fputs("error reading stdin\n", stderr);
+        if (std::ferror(stdout)) std::fputs("error writing stdout\n", stderr);
+        break;
+    case Z_STREAM_ERROR:
+        std::fputs("invalid compression level\n", stderr);
+        break;
+    case Z_DATA_ERROR:
+        std::fputs("invalid or incomplete deflate data\n", stderr);
+        break;
+    case Z_MEM_ERROR:
+        std::fputs("out of memory\n", stderr);
+        break;
+    case Z_VERSION_ERROR:
+        std::fputs("zlib version mismatch!\n", stderr);
+        break;
+    default:
+        break;
+    }
+}
+
+unsigned char* TZLibWrapper::getFileBinaryBuffer(const AnsiString& fileName, unsigned& size)
+{
+    unsigned length = 0;
+    {
+        File probe = payloadfiles::openAnsiName(fileName, "rb");
+        if (!probe || !lengthOf(probe, length)) return nullptr;
+    }
+    if (length == 0) return nullptr;
+
+    std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[length]);
+    if (!bytes) return nullptr;
+    File file = payloadfiles::openAnsiName(fileName, "rb");
+    if (!file) return nullptr;
+    // A file that shrank since it was measured would leave part of the array unset.
+    size_t got = std::fread(bytes.get(), 1, length, file.get());
+    if (std::ferror(file.get()) || got != length) {
+        size = 0;
+        return nullptr;
+    }
+    size = length;
+    return bytes.release();
+}
+
+unsigned TZLibWrapper::getFileSize(const AnsiString& fileName)
+{
+    File file = payloadfiles::openAnsiName(fileName, "rb");
+    unsigned length = 0;
+    if (!file || !lengthOf(file, length)) return 0;
+    return length;
+}
+
+int TZLibWrapper::writeFileBinaryBuffer(const AnsiString& fileName, const unsigned char* data, unsigned length)
+{
+    return writeWhole(payloadfiles::openAnsiName(fileName, "wb"), data, length);
+}
+
+int TZLibWrapper::writeFileFromBuffer(const unsigned char* data, unsigned length, const UnicodeString& fileName)
+{
+    return writeWhole(payloadfiles::openUnicodeName(payloadfiles::withoutQuotes(fileName), "wb"), data, length);
+}
+
+int TZLibWrapper::writeChunkedFileFromBuffer(unsigned char* const* chunks, unsigned numChunks, unsigned chunkSize,
+                                             unsigned lastChunkSize, const UnicodeString& fileName)
+{
+    File file = payloadfiles::openUnicodeName(payloadfiles::withoutQuotes(fileName), "wb");
+    if (!file) return 0;
+
+    // Each chunk goes out in one write; the runtime passes writes of this size straight on.
+    bool wroteAny = false;
+    bool allWritten = true;
+    for (unsigned n = 0; n + 1 < numChunks; ++n) {
+        wroteAny = true;
+        if (std::fwrite(chunks[n], chunkSize, 1, file.get()) != 1) allWritten = false;
+    }
+    if (numChunks > 0 && lastChunkSize != 0) {
+        wroteAny = true;
+        if (std::fwrite(chunks[numChunks - 1], lastChunkSize, 1, file.get()) != 1) allWritten = false;
+    }
+    if (!file.close()) allWritten = false;
+    return wroteAny && allWritten ? 1 : -1;
+}

@@ -1,0 +1,72 @@
+// TZLibWrapper: zlib stream files, whole-file buffers, chunk writers and the payload source generator.
+#pragma once
+
+#include <cstdio>
+
+#include "UString.h"
+
+// The embedded payload cuts every zlib stream into chunks of this many bytes (the last shorter).
+constexpr unsigned payloadChunkSize = 1024000;
+
+// The one component that talks to zlib. It keeps no state: every operation works on its
+// arguments only, opens the files it needs and closes them before it returns.
+//
+// Results follow zlib's codes (0 Z_OK ... -6 Z_VERSION_ERROR); the file operations use -2 for
+// "a file could not be opened". The buffer writers return 1 written, -1 failed, 0 not created.
+class TZLibWrapper {
+public:
+    TZLibWrapper() {}
+    ~TZLibWrapper() {}
+
+    // Source file -> one zlib stream at the default level, and back. The AnsiString names go to
+    // the C runtime unchanged (ANSI code page on Windows); the UnicodeString overloads drop
+    // double quotes and open by the full UTF-16 name, so any folder name works.
+    // 0 done, -1 read or write error, -2 a file could not be opened, -3 (uncompress) damaged or
+    // incomplete stream, -4 and -6 from zlib's initialisation. Failures of the stream loops are
+    // also reported on standard error through zerr(); the destination is left as written.
+    int compressFile(const AnsiString& source, const AnsiString& destination);
+    int uncompressFile(const AnsiString& source, const AnsiString& destination);
+    int compressFile(const UnicodeString& source, const UnicodeString& destination);
+    int uncompressFile(const UnicodeString& source, const UnicodeString& destination);
+    // Plain 8-bit literals are AnsiString names (both string types convert from them).
+    int compressFile(const char* source, const char* destination)
+    {
+        return compressFile(AnsiString(source), AnsiString(destination));
+    }
+    int uncompressFile(const char* source, const char* destination)
+    {
+        return uncompressFile(AnsiString(source), AnsiString(destination));
+    }
+
+    // The stream loops on open files, in 16,384-byte blocks. level -1 is zlib's default.
+    int def(std::FILE* source, std::FILE* destination, int level);
+    int inf(std::FILE* source, std::FILE* destination);
+    // Writes "zpipe: " and the text for a zlib code to standard error.
+    void zerr(int ret);
+
+    // The whole file in a new array that the caller releases with delete[]; null when the file
+    // cannot be opened or read, or is empty. `size` is set on success, set to 0 when the read
+    // failed, and left alone otherwise.
+    unsigned char* getFileBinaryBuffer(const AnsiString& fileName, unsigned& size);
+    // Length of the file; 0 when it cannot be opened or measured.
+    unsigned getFileSize(const AnsiString& fileName);
+
+    // The buffer as the whole content of the file: 1 written, -1 the write failed (also for
+    // length 0), 0 the file could not be created.
+    int writeFileBinaryBuffer(const AnsiString& fileName, const unsigned char* data, unsigned length);
+    // The same with a UTF-16 name; double quotes in the name are dropped.
+    int writeFileFromBuffer(const unsigned char* data, unsigned length, const UnicodeString& fileName);
+    // The chunks one after another: numChunks - 1 chunks of chunkSize bytes, then the last
+    // chunk with lastChunkSize bytes (for one chunk only lastChunkSize counts). 1 when every
+    // write succeeded, -1 when one failed or nothing was written, 0 the file could not be
+    // created. Double quotes in the name are dropped.
+    int writeChunkedFileFromBuffer(unsigned char* const* chunks, unsigned numChunks, unsigned chunkSize,
+                                   unsigned lastChunkSize, const UnicodeString& fileName);
+
+    // Turns a zlib stream file into the header (outputBase + ".zip.h") and source
+    // (outputBase + ".cpp") that embed it as chunk arrays, and appends the file's entries to
+    // "allHeaders.txt" and "allVars.txt" beside them. 0 when header and source were written
+    // (whether or not the collection files could be opened); -2 when the stream file is
+    // missing, unreadable or empty, or the header or source cannot be created.
+    int createCPPDataFile(const AnsiString& streamFile, const AnsiString& outputBase);
+};

@@ -1,0 +1,14 @@
+// The payload files in the order in which the installation extracts them, each with the
+// chunk array and sizes that the build generated for it.
+#pragma once
+
+struct PayloadFile {
+    const wchar_t* fileName;  // the installed file's name, without folder
+    unsigned char** chunks;   // <stem>_chunkPtrBuffer
+    unsigned numChunks;       // <stem>NumOfChunks
+    unsigned chunkSize;       // <stem>_chunkNo_0_BufferSize
+    unsigned lastChunkSize;   // <stem>_last_chunk_BufferSize
+};
+
+extern const PayloadFile payloadFiles[];
+extern const int payloadFileCount;

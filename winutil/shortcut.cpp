@@ -1,0 +1,144 @@
+#include "winutil/shortcut.h"
+#include "winutil/folders.h"
+#include "SysUtils.h"
+#include "WinHandle.h"
+
+#include <shlobj.h>
+#include <wrl/client.h>
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+const WideChar linkExtension[] = _D(".lnk");
+
+// The link's file name must fit the shell's MAX_PATH buffers with its terminating NUL.
+bool fitsLinkPath(const UnicodeString& path) { return !path.IsEmpty() && path.Length() < MAX_PATH; }
+
+// The folder of a special-folder id, ending in a backslash; empty when the shell has none
+// or it does not exist.
+UnicodeString specialFolder(int csidl)
+{
+    UnicodeString folder = getSystemPath(csidl);
+    // A lone backslash is getSystemPath's "no folder", not the root of the current drive.
+    if (folder.Length() <= 1 || !DirectoryExists(folder)) return UnicodeString();
+    return IncludeTrailingPathDelimiter(folder);
+}
+
+// A thread already in the multithreaded apartment refuses CoInitialize but has COM all
+// the same; only a thread without any apartment has none.
+bool comUsable(const com_apartment& com)
+{
+    if (com.ok()) return true;
+    APTTYPE type;
+    APTTYPEQUALIFIER qualifier;
+    return SUCCEEDED(CoGetApartmentType(&type, &qualifier));
+}
+
+// The shell link object with its IPersistFile; false when COM cannot give both.
+bool createShellLink(ComPtr<IShellLinkW>& link, ComPtr<IPersistFile>& file)
+{
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link)))) return false;
+    return SUCCEEDED(link.As(&file));
+}
+
+// One text of a loaded link through a buffer of N characters; empty when the link
+// refuses it.
+template <int N, class Get>
+UnicodeString linkText(Get get)
+{
+    wchar_t buffer[N] = {};
+    if (FAILED(get(buffer, N))) return UnicodeString();
+    buffer[N - 1] = L'\0';
+    return UnicodeString(buffer);
+}
+
+}  // namespace
+
+bool TWinShortCut::CreateShortcut(TShortcutCfg& cfg, int csidl)
+{
+    UnicodeString linkPath;
+    if (csidl >= 0) {
+        UnicodeString folder = specialFolder(csidl);
+        if (folder.IsEmpty()) return false;
+        linkPath = folder + cfg.linkName + linkExtension;
+    } else {
+        if (!DirectoryExists(cfg.linkFolder)) return false;
+        linkPath = IncludeTrailingPathDelimiter(cfg.linkFolder) + cfg.linkName + linkExtension;
+    }
+    if (!fitsLinkPath(linkPath)) return false;
+
+    com_apartment com;
+    if (!comUsable(com)) return false;
+    ComPtr<IShellLinkW> link;
+    ComPtr<IPersistFile> file;
+    if (!createShellLink(link, file)) return false;
+
+    if (!cfg.target.IsEmpty() && FAILED(link->SetPath(cfg.target.c_str()))) return false;
+    if (!cfg.arguments.IsEmpty() && FAILED(link->SetArguments(cfg.arguments.c_str()))) return false;
+    // The optional parts: a part the link refuses is simply left at its default.
+    if (!cfg.iconFile.IsEmpty() && FileExists(cfg.iconFile)) link->SetIconLocation(cfg.iconFile.c_str(), cfg.iconIndex);
+    if (!cfg.workingFolder.IsEmpty()) link->SetWorkingDirectory(cfg.workingFolder.c_str());
+    if (!cfg.description.IsEmpty()) link->SetDescription(cfg.description.c_str());
+    if (cfg.hotKey != 0) link->SetHotkey(cfg.hotKey);
+    if (cfg.showCmd != 0) link->SetShowCmd(cfg.showCmd);
+    return SUCCEEDED(file->Save(linkPath.c_str(), TRUE));
+}
+
+bool TWinShortCut::CreateShortCut(const UnicodeString& target, const UnicodeString& description,
+                                  const UnicodeString& linkName)
+{
+    UnicodeString desktop = getSystemPath(CSIDL_DESKTOPDIRECTORY);
+    if (desktop.Length() <= 1) return false;
+    const UnicodeString linkPath = IncludeTrailingPathDelimiter(desktop) + linkName + linkExtension;
+    if (!fitsLinkPath(linkPath)) return false;
+
+    com_apartment com;
+    if (!comUsable(com)) return false;
+    ComPtr<IShellLinkW> link;
+    ComPtr<IPersistFile> file;
+    if (!createShellLink(link, file)) return false;
+    if (FAILED(link->SetPath(target.c_str()))) return false;
+    link->SetDescription(description.c_str());
+    link->SetShowCmd(SW_SHOW);
+    return SUCCEEDED(file->Save(linkPath.c_str(), TRUE));
+}
+
+bool TWinShortCut::ReadShortcut(TShortcutCfg& cfg, const UnicodeString& linkPath)
+{
+    if (!fitsLinkPath(linkPath)) return false;
+
+    TShortcutCfg read = cfg;
+    {
+        com_apartment com;
+        if (!comUsable(com)) return false;
+        ComPtr<IShellLinkW> link;
+        ComPtr<IPersistFile> file;
+        if (!createShellLink(link, file)) return false;
+        // Reading needs no write access: a link in a folder the user may not change
+        // (the common start menu) reads as well.
+        if (FAILED(file->Load(linkPath.c_str(), STGM_READ))) return false;
+
+        read.target = linkText<MAX_PATH>([&](wchar_t* b, int n) { return link->GetPath(b, n, nullptr, 0); });
+        read.arguments = linkText<INFOTIPSIZE>([&](wchar_t* b, int n) { return link->GetArguments(b, n); });
+        wchar_t iconFile[MAX_PATH] = {};
+        int iconIndex = 0;
+        if (link->GetIconLocation(iconFile, MAX_PATH, &iconIndex) == S_OK) {
+            iconFile[MAX_PATH - 1] = L'\0';
+            read.iconFile = UnicodeString(iconFile);
+            read.iconIndex = iconIndex < 0 ? 0 : iconIndex;
+        }
+        read.workingFolder = linkText<MAX_PATH>([&](wchar_t* b, int n) { return link->GetWorkingDirectory(b, n); });
+        read.description = linkText<INFOTIPSIZE>([&](wchar_t* b, int n) { return link->GetDescription(b, n); });
+        WORD hotKey = 0;
+        if (SUCCEEDED(link->GetHotkey(&hotKey))) read.hotKey = hotKey;
+        int showCmd = 0;
+        if (SUCCEEDED(link->GetShowCmd(&showCmd))) read.showCmd = showCmd;
+    }
+
+    const UnicodeString folder = ExtractFilePath(linkPath);
+    read.linkFolder = folder.IsEmpty() ? folder : IncludeTrailingPathDelimiter(folder);
+    read.linkName = ChangeFileExt(ExtractFileName(linkPath), UnicodeString());
+    cfg = read;
+    return true;
+}
