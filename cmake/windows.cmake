@@ -61,6 +61,9 @@ add_test(NAME fixtures.disks.cleanup COMMAND ${CMAKE_SOURCE_DIR}/tests/fixtures/
   ${TEST_FIXTURE_DIR} ${WINE_TEST_PREFIX})
 set_tests_properties(fixtures.disks.cleanup PROPERTIES FIXTURES_CLEANUP disks)
 
+# Tests that install into the user's shell folders (documents, start menu, desktop) take turns.
+set(SHELL_FOLDER_TESTS test_installRun test_pageFlow test_shortcut)
+
 file(GLOB WINDOWS_TESTS CONFIGURE_DEPENDS tests/test_*.cpp)
 foreach(source ${WINDOWS_TESTS})
   get_filename_component(name ${source} NAME_WE)
@@ -69,6 +72,9 @@ foreach(source ${WINDOWS_TESTS})
   add_test(NAME win.${name} COMMAND ${WINE_RUN} --gtest ${WINE_TEST_PREFIX} $<TARGET_FILE:${name}>)
   set_tests_properties(win.${name} PROPERTIES FIXTURES_REQUIRED "wine;disks"
     ENVIRONMENT "GTEST_COLOR=no;TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};TEST_BUILD_DIR=${CMAKE_BINARY_DIR};TEST_FIXTURE_DIR=${TEST_FIXTURE_DIR};PAYLOAD_INPUT_DIR=${PAYLOAD_INPUT_DIR}")
+  if(name IN_LIST SHELL_FOLDER_TESTS)
+    set_tests_properties(win.${name} PROPERTIES RESOURCE_LOCK shell_folders)
+  endif()
 endforeach()
 
 # End to end: the real setup program, driven through its windows' own messages.

@@ -9,6 +9,8 @@ prefix="$root/build/wineprefix-run"
 ctl="$root/build/win/wizardctl.exe"
 shots="$root/dist/screenshots"
 export WINEDEBUG=-all
+# Links the setup creates stay inside the prefix: no menu entries on the host.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d"
 
 wine_in_prefix() { WINEPREFIX="$prefix" wine "$@" </dev/null >>"$prefix.out" 2>&1; }
 

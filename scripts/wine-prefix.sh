@@ -8,7 +8,8 @@ prefix=$1
 mode=${2:-null}
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEARCH=win64
 # No Mono or Gecko download prompts while the prefix is made.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# and no desktop menu entries on the host for the links that the setup creates.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 if [ "$mode" = stop ]; then
   [ -d "$prefix" ] && wineserver -k >/dev/null 2>&1 || true
@@ -34,6 +35,11 @@ if [ ! -f "$prefix/.ready-$mode" ]; then
   wineserver -w 9>&-
   touch "$prefix/.ready-$mode"
 fi
+# The user's shell folders point into the Unix home by default: keep what the setup
+# installs (links, documents) inside the prefix instead.
+find "$prefix/drive_c/users" -type l 2>/dev/null | while read -r link; do
+  rm -f "$link"; mkdir -p "$link"
+done
 flock -u 9
 # A persistent server keeps every later start warm; it must not inherit the lock.
 wineserver -p >/dev/null 2>&1 </dev/null 9>&- || true

@@ -43,9 +43,10 @@ bool shellStart(const wchar_t* verb, UnicodeString exe, UnicodeString a1, Unicod
         return true;
     }
     DWORD error = GetLastError();
-    // Wine's shell shows its error box before it returns, and the box leaves no error
-    // behind; the shell's own code then still tells that the file was not found.
-    if (error == ERROR_SUCCESS && reinterpret_cast<INT_PTR>(info.hInstApp) == SE_ERR_FNF) error = ERROR_FILE_NOT_FOUND;
+    // Wine's shell shows its error box before it returns, and the box may leave another
+    // last error behind; the shell's own code still tells that the file was not found.
+    INT_PTR shellCode = reinterpret_cast<INT_PTR>(info.hInstApp);
+    if (error != ERROR_CANCELLED && (shellCode == SE_ERR_FNF || shellCode == SE_ERR_PNF)) error = ERROR_FILE_NOT_FOUND;
     write2logFile(_D("runElevated():ShellExecuteEx() return false"), false);
     if (error == ERROR_FILE_NOT_FOUND)
         write2logFile(_D("runElevated():The file defined by lpFile was not found and an error message popped up"), false);

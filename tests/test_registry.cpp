@@ -83,6 +83,8 @@ public:
     {
         RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
         RegDeleteKeyW(HKEY_CURRENT_USER, path_.c_str());
+        // The shared parent goes only when no other test program still has a key in it.
+        RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\vantrelDLTest");
     }
     const std::wstring& path() const { return path_; }
     std::wstring sub(const std::wstring& relative) const { return relative.empty() ? path_ : path_ + L"\\" + relative; }

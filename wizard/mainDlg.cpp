@@ -199,15 +199,3 @@ void TmainDlg::FormShow(TObject*)
     cbAgree->SetCaption(stringResList[9]);
     cbInstallForAllUsers->SetCaption(stringResList[32]);
 }
-
-void TmainDlg::cbAgreeClick(TObject*) { btnOK->SetEnabled(cbAgree->Checked()); }
-
-void TmainDlg::btnCancelClick(TObject*) { Close(); }
-
-void TmainDlg::btnOKClick(TObject*) {}
-void TmainDlg::btnBackClick(TObject*) {}
-void TmainDlg::btnGetInstallFolderClick(TObject*) {}
-void TmainDlg::Label6Click(TObject*) {}
-void TmainDlg::Label7Click(TObject*) {}
-void TmainDlg::Image2Click(TObject*) {}
-void TmainDlg::Image3Click(TObject*) {}

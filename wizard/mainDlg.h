@@ -63,6 +63,15 @@ public:
     void Label7Click(TObject* Sender);
     void Image2Click(TObject* Sender);
     void Image3Click(TObject* Sender);
+    // False when the disk of the typed folder has less free space than asked (the user is told).
+    bool chkFreeDiskSpace(int neededMegabytes);
+
+    // The installation run: folders, old copies, the payload, the preference file, the
+    // links and the uninstall description, with a summary message. False when an
+    // extraction failed.
+    bool unzipFiles();
+    // Creates a folder with its parents; tells the user and counts the error when it cannot.
+    bool createDir(UnicodeString path);
 
     // Writes one payload file's chunk array to `zipPath` (the installed file's path + ".zip"),
     // decompresses it beside it and reports both steps in Memo2. False on failure, which
@@ -74,6 +83,8 @@ public:
 
 private:
     void createComponents();
+    // The folder edit and the check boxes as the second page offers them.
+    void enableOptions();
     // The shared second half of both extractions: decompress, report, clean up.
     bool finishExtraction(TZLibWrapper* tz, int written, const UnicodeString& zipPath, const UnicodeString& target);
 };

@@ -1,0 +1,146 @@
+// The wizard's page flow: what "continue", "install", "finish", "back" and "cancel" do,
+// the free-space gate, the folder dialog and the links of the white area.
+#include "wizard/mainDlg.h"
+#include "wizard/productSettings.h"
+#include "language/stringRes.h"
+#include "winutil/folders.h"
+#include "winutil/process.h"
+#include "winutil/registry.h"
+
+#include <shellapi.h>
+
+namespace {
+constexpr int neededMegabytes = 20;
+// New-folder button, edit box, network shares, new dialog style, validation; no files.
+constexpr TSelectDirExtOpts folderDialogOptions = 47;
+}  // namespace
+
+void TmainDlg::enableOptions()
+{
+    edProgramPath->SetEnabled(true);
+    cbCreateDesktopIcon->SetEnabled(true);
+    cbCreateStartMenuItem->SetEnabled(true);
+    cbStartProgAfterInstall->SetEnabled(true);
+    cbInstallForAllUsers->SetEnabled(privilegeLevel == privAllUsers);
+}
+
+bool TmainDlg::chkFreeDiskSpace(int neededMegabytesAsked)
+{
+    UnicodeString folder = edProgramPath->Text();
+    double freeMegabytes = getFreeDiskSpace(folder.c_str());
+    // A disk that cannot be asked (the folder does not exist yet) passes.
+    if (freeMegabytes == -1.0) return true;
+    if (neededMegabytesAsked > freeMegabytes) {
+        MessageDlg(stringResList[12] + FloatToStrF(freeMegabytes, ffFixed, 3, 2), mtError, {mbOK}, 0);
+        return false;
+    }
+    return true;
+}
+
+void TmainDlg::btnOKClick(TObject*)
+{
+    switch (currentStep) {
+    case 1:
+        if (!chkFreeDiskSpace(neededMegabytes)) return;
+        btnOK->SetCaption(stringResList[10]);
+        btnBack->SetVisible(true);
+        btnBack->SetEnabled(true);
+        PanelFirstStep->SetVisible(false);
+        PanelSecondStep->SetVisible(true);
+        enableOptions();
+        currentStep = 2;
+        break;
+    case 2:
+        programPath = IncludeTrailingPathDelimiter(edProgramPath->Text()) + compID + _D("\\") + progID + _D("\\");
+        if (!chkFreeDiskSpace(neededMegabytes)) return;
+        if (!DirectoryExists(programPath) && !ForceDirectories(programPath)) {
+            MessageDlg(stringResList[14], mtError, {mbOK}, 0);
+            return;
+        }
+        edProgramPath->SetEnabled(false);
+        cbCreateDesktopIcon->SetEnabled(false);
+        cbCreateStartMenuItem->SetEnabled(false);
+        cbInstallForAllUsers->SetEnabled(false);
+        cbStartProgAfterInstall->SetEnabled(false);
+        if (!unzipFiles()) {
+            MessageDlg(stringResList[15], mtError, {mbOK}, 0);
+            Application->Terminate();
+        }
+        btnOK->SetCaption(stringResList[11]);
+        currentStep = 3;
+        break;
+    case 3:
+        if (!cbStartProgAfterInstall->Checked()) {
+            Close();
+            return;
+        }
+        if (mCreateProcess::createProcess(programPath + _D("vantrelDL.exe"), UnicodeString(), UnicodeString(),
+                                          mCreateProcess::crProcShow, false, nullptr, nullptr) == 0) {
+            Close();
+            return;
+        }
+        MessageDlg(stringResList[16], mtError, {mbOK}, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void TmainDlg::btnBackClick(TObject*)
+{
+    errorCount = 0;
+    if (currentStep == 3) {
+        Memo2->Lines()->Clear();
+        enableOptions();
+        btnOK->SetCaption(stringResList[10]);
+        currentStep = 2;
+        return;
+    }
+    currentStep = 1;
+    btnBack->SetVisible(false);
+    btnBack->SetEnabled(false);
+    PanelFirstStep->SetVisible(true);
+    PanelSecondStep->SetVisible(false);
+    btnOK->SetCaption(stringResList[8]);
+}
+
+void TmainDlg::btnCancelClick(TObject*) { Close(); }
+
+void TmainDlg::cbAgreeClick(TObject*) { btnOK->SetEnabled(cbAgree->Checked()); }
+
+void TmainDlg::btnGetInstallFolderClick(TObject*)
+{
+    // Start from the typed folder or its nearest existing parent.
+    UnicodeString folder = edProgramPath->Text();
+    while (!DirectoryExists(folder)) {
+        UnicodeString parent = ExtractFilePath(ExcludeTrailingPathDelimiter(folder));
+        if (parent == folder) break;
+        folder = parent;
+    }
+    folder = ExpandFileName(folder);
+    // The dialog must be able to come in front of the always-on-top wizard.
+    SetFormStyle(fsNormal);
+    if (SelectDirectory(stringResList[18], UnicodeString(), folder, folderDialogOptions, nullptr))
+        edProgramPath->SetText(IncludeTrailingPathDelimiter(folder));
+    SetFormStyle(fsStayOnTop);
+}
+
+void TmainDlg::Label6Click(TObject*)
+{
+    UnicodeString mail = UnicodeString(_D("mailto:")) + productSettings::mailAddress + _D("?subject=vantrelDLSetup");
+    ShellExecuteW(nullptr, L"open", mail.c_str(), nullptr, nullptr, SW_SHOW);
+}
+
+void TmainDlg::Label7Click(TObject*)
+{
+    UnicodeString browser = getDefaultBrowserPath();
+    if (browser.IsEmpty()) {
+        MessageDlg(stringResList[17], mtError, {mbOK}, 0);
+        return;
+    }
+    // The browser's path is quoted, so that a path with blanks cannot start another program.
+    WinExec(browserCommandLine(browser, productSettings::webAddress).c_str(), SW_SHOW);
+}
+
+void TmainDlg::Image2Click(TObject* Sender) { Label7Click(Sender); }
+void TmainDlg::Image3Click(TObject* Sender) { Label7Click(Sender); }
