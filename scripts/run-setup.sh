@@ -37,9 +37,31 @@ rm -rf "$shots"; mkdir -p "$shots"
 
 echo "starting $setup under Xvfb ($DISPLAY)"
 wine_in_prefix "$setup"
-ctl() { WINEPREFIX="$prefix" wine "$ctl" "$@" </dev/null >"$prefix.ctl" 2>&1; local rc=$?; cat "$prefix.ctl"; return $rc; }
-ctl wait TmainDlg 30
-sleep 1
-"$root/scripts/screenshot.sh" "$DISPLAY" "$shots/1-licence-page.png"
-echo "screenshot of the licence page: $shots/1-licence-page.png"
-ctl wait TmainDlg 5 click cancel wait-exit 20
+ctl() { WINEPREFIX="$prefix" wine "$ctl" "$@" </dev/null >"$prefix.ctl" 2>&1; local rc=$?; tr -d '\r' <"$prefix.ctl"; return $rc; }
+shot() { sleep 1; "$root/scripts/screenshot.sh" "$DISPLAY" "$shots/$1.png"; echo "  screenshot: $shots/$1.png"; }
+
+# Walk the wizard as a person would.
+ctl wait TmainDlg 30 >/dev/null
+shot 1-licence-page
+ctl wait TmainDlg 5 click "I agree" click continue >/dev/null
+shot 2-folder-page
+ctl wait TmainDlg 5 click install >/dev/null
+ctl wait-box Information 120 >/dev/null
+shot 3-summary
+ctl wait TmainDlg 5 answer Information 120 wait-button finish 30 >/dev/null
+shot 4-finish-page
+ctl wait TmainDlg 5 click finish wait-exit 30 | sed 's/^/  wizard /'
+ctl wait TMainForm 30 >/dev/null && shot 5-installed-application
+
+# What was installed where (read from the uninstall description the setup wrote).
+drive="$prefix/drive_c"
+ini=$(find "$drive" -name unInstall.ini -newer "$prefix/.ready-x11" 2>/dev/null | head -n 1)
+if [ -n "$ini" ]; then
+  echo "installed (Wine drive C: is $drive):"
+  tr -d '\r' <"$ini" | sed 's/^/  /'
+  echo "  program folder:"
+  (cd "$(dirname "$ini")" && ls -l | tail -n +2 | awk '{printf "    %10s  %s\n", $5, substr($0, index($0,$9))}')
+  echo "  links:"
+  find "$drive" -name '*.lnk' -newer "$prefix/.ready-x11" | sed "s|$drive|    C:|"
+fi
+ctl wait TMainForm 5 close wait-exit 20 >/dev/null || true

@@ -1,8 +1,12 @@
 // Drives a running program's windows from outside, as a person would: waits for a
 // window, clicks buttons by their caption, types into edit boxes, dumps the window
 // tree and waits for the program to end. Each argument group is one command:
-//   wait CLASS SECONDS | click CAPTION | check CAPTION on|off | type INDEX TEXT |
-//   dump | close | wait-exit SECONDS | expect-exit CODE | sleep MS
+//   wait CLASS SECONDS | no-window CLASS | click CAPTION | check CAPTION on|off |
+//   type INDEX TEXT | wait-button CAPTION SECONDS | wait-box TITLE SECONDS |
+//   answer TITLE SECONDS | dump | close |
+//   wait-exit SECONDS | expect-exit CODE | sleep MS
+// Clicks are posted, as a person's clicks are: a click that opens a message box returns at
+// once, and `answer` then reads and confirms the box.
 #include <windows.h>
 
 #include <cstdio>
@@ -59,21 +63,59 @@ HWND findByCaption(const std::wstring& caption)
     return nullptr;
 }
 
+bool fail(const char* what, const std::wstring& detail);
+
+// Waits until a visible button with the caption exists (and is enabled, when asked).
+HWND waitForButton(const std::wstring& caption, double seconds, bool mustBeEnabled)
+{
+    for (DWORD start = GetTickCount();; Sleep(50)) {
+        HWND button = findByCaption(caption);
+        if (button && (!mustBeEnabled || IsWindowEnabled(button))) return button;
+        if (GetTickCount() - start > seconds * 1000) return button;
+    }
+}
+
+struct FoundDialog {
+    const std::wstring* title;
+    DWORD processId;
+    HWND window;
+};
+
+// A message box (dialog class #32770) with the title, of any process.
+HWND findDialog(const std::wstring& title, DWORD* processId)
+{
+    FoundDialog found = {&title, 0, nullptr};
+    EnumWindows([](HWND w, LPARAM p) -> BOOL {
+        auto* f = reinterpret_cast<FoundDialog*>(p);
+        wchar_t cls[64] = {};
+        GetClassNameW(w, cls, 64);
+        if (wcscmp(cls, L"#32770") != 0 || !IsWindowVisible(w)) return TRUE;
+        wchar_t text[256] = {};
+        GetWindowTextW(w, text, 256);
+        if (*f->title != text) return TRUE;
+        f->window = w;
+        GetWindowThreadProcessId(w, &f->processId);
+        return FALSE;
+    }, reinterpret_cast<LPARAM>(&found));
+    if (processId) *processId = found.processId;
+    return found.window;
+}
+
 bool fail(const char* what, const std::wstring& detail)
 {
     std::fprintf(stderr, "wizardctl: %s: %s\n", what, utf8(detail).c_str());
     return false;
 }
 
-std::string escape(const std::wstring& text)
+std::string escape(const std::wstring& text, size_t limit = 60)
 {
     std::string out;
-    for (char c : utf8(text.substr(0, 60))) {
+    for (char c : utf8(text.substr(0, limit))) {
         if (c == '\r') out += "\\r";
         else if (c == '\n') out += "\\n";
         else out += c;
     }
-    if (text.size() > 60) out += "...";
+    if (text.size() > limit) out += "...";
     return out;
 }
 
@@ -136,19 +178,50 @@ bool run(const std::vector<std::wstring>& args, size_t& i)
         Sleep(static_cast<DWORD>(_wtoi(next("milliseconds").c_str())));
         return true;
     }
-    if (!g_window && command != L"expect-exit") return fail("no window yet for", command);
+    if (command == L"no-window") {
+        std::wstring cls = next("class");
+        if (FindWindowW(cls.c_str(), nullptr)) return fail("a window is there, of class", cls);
+        return true;
+    }
+    if (command == L"wait-box") {
+        std::wstring title = next("title");
+        double seconds = _wtof(next("seconds").c_str());
+        for (DWORD start = GetTickCount(); GetTickCount() - start < seconds * 1000; Sleep(100))
+            if (findDialog(title, nullptr)) return true;
+        return fail("no message box titled", title);
+    }
+    if (command == L"answer") {
+        std::wstring title = next("title");
+        double seconds = _wtof(next("seconds").c_str());
+        HWND box = nullptr;
+        for (DWORD start = GetTickCount(); !box && GetTickCount() - start < seconds * 1000; Sleep(100))
+            box = findDialog(title, &g_processId);
+        if (!box) return fail("no message box titled", title);
+        std::wstring text;
+        for (HWND child : descendants(box))
+            if (_wcsicmp(className(child).c_str(), L"Static") == 0) text += windowText(child);
+        std::printf("message box \"%s\": %s\n", utf8(title).c_str(), escape(text, 1000).c_str());
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        return true;
+    }
+    if (command != L"expect-exit" && command != L"wait-exit" && !g_window) return fail("no window yet for", command);
     if (command == L"click") {
         std::wstring caption = next("caption");
-        HWND button = findByCaption(caption);
+        HWND button = waitForButton(caption, 10, true);
         if (!button) return fail("no visible button", caption);
         if (!IsWindowEnabled(button)) return fail("button is disabled", caption);
-        SendMessageW(button, BM_CLICK, 0, 0);
+        PostMessageW(button, BM_CLICK, 0, 0);
+        return true;
+    }
+    if (command == L"wait-button") {
+        std::wstring caption = next("caption");
+        if (!waitForButton(caption, _wtof(next("seconds").c_str()), true)) return fail("no enabled button", caption);
         return true;
     }
     if (command == L"check") {
         std::wstring caption = next("caption");
         bool on = next("on|off") == L"on";
-        HWND box = findByCaption(caption);
+        HWND box = waitForButton(caption, 10, true);
         if (!box) return fail("no visible check box", caption);
         bool checked = SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
         if (checked != on) SendMessageW(box, BM_CLICK, 0, 0);
