@@ -215,7 +215,8 @@ TEST_F(InstallRun, InstallsEverythingForTheCurrentUser)
     // Nothing was written outside the folders that the run names.
     std::set<std::wstring> after;
     for (const wchar_t* root : {L"C:\\users", L"C:\\ProgramData"}) listFiles(root, after);
-    std::vector<UnicodeString> allowed = {installRoot, dataFolder, startMenu, desktopLink,
+    // (The temporary folder is left out: other test programs work there at the same time.)
+    std::vector<UnicodeString> allowed = {getTempPathName(), installRoot, dataFolder, startMenu, desktopLink,
                                          getLocalUserDocumentsPath() + company, getSystemPath(CSIDL_PROGRAMS) + company};
     for (const auto& f : after) {
         if (before.count(f)) continue;
