@@ -147,13 +147,17 @@ size_t peakPrivateBytes()
 // The child: loads the saved streams (as the image carries them), then extracts them.
 int measureMemory(int argc, wchar_t** argv)
 {
-    std::wstring folder = argv[2];
+    std::wstring folder = std::wstring(argv[2]) + L"\\";
     std::vector<Stream> streams;
     for (int i = 3; i < argc; ++i) {
         Stream s;
         s.name = argv[i];
         FILE* f = _wfopen((folder + s.name + L".stream").c_str(), L"rb");
         if (!f) return 2;
+        // Exactly the stream's size: a growing vector would raise the peak before we measure.
+        std::fseek(f, 0, SEEK_END);
+        s.bytes.reserve(static_cast<size_t>(std::ftell(f)));
+        std::fseek(f, 0, SEEK_SET);
         unsigned char buffer[65536];
         size_t n;
         while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) s.bytes.insert(s.bytes.end(), buffer, buffer + n);
@@ -165,11 +169,12 @@ int measureMemory(int argc, wchar_t** argv)
     TmainDlg dlg(nullptr);
     dlg.Memo2->Lines()->Add(_D("warm-up"));
     size_t before = privateBytes();
+    if (peakPrivateBytes() > before) before = peakPrivateBytes();  // growth counts above any earlier peak
     if (!extractAll(dlg, streams, folder)) return 3;
     size_t growth = peakPrivateBytes() > before ? peakPrivateBytes() - before : 0;
     FILE* out = _wfopen((folder + L"memory.txt").c_str(), L"w");
     if (!out) return 4;
-    std::fprintf(out, "%zu\n", growth);
+    std::fprintf(out, "%zu %zu %zu\n", growth, before, peakPrivateBytes());
     std::fclose(out);
     return 0;
 }
@@ -178,7 +183,8 @@ long runChild(const std::wstring& folder, const std::vector<std::wstring>& names
 {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring cmd = L"\"" + std::wstring(self) + L"\" --memory \"" + folder + L"\"";
+    // No backslash before the closing quote: it would escape the quote.
+    std::wstring cmd = L"\"" + std::wstring(self) + L"\" --memory \"" + folder.substr(0, folder.size() - 1) + L"\"";
     for (const auto& n : names) cmd += L" " + n;
     STARTUPINFOW si = {};
     si.cb = sizeof si;
@@ -189,11 +195,15 @@ long runChild(const std::wstring& folder, const std::vector<std::wstring>& names
     GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
-    if (code != 0) return -1;
+    if (code != 0) {
+        std::printf("  the measuring child failed with exit code %lu\n", code);
+        return -1;
+    }
     FILE* in = _wfopen((folder + L"memory.txt").c_str(), L"r");
     if (!in) return -1;
-    long growth = -1;
-    if (std::fscanf(in, "%ld", &growth) != 1) growth = -1;
+    long growth = -1, before = 0, peak = 0;
+    if (std::fscanf(in, "%ld %ld %ld", &growth, &before, &peak) != 3) growth = -1;
+    std::printf("  child: private bytes %ld KB before the extraction, peak %ld KB\n", before / 1024, peak / 1024);
     std::fclose(in);
     return growth;
 }
@@ -262,6 +272,7 @@ int wmain(int argc, wchar_t** argv)
     long largeGrowth = runChild(folder, large);
     std::printf("peak private memory growth while extracting: small files %ld KB, large files (up to 19 MB) %ld KB\n",
                 smallGrowth / 1024, largeGrowth / 1024);
+    if (smallGrowth < 0 || largeGrowth < 0) return 1;
     if (smallGrowth >= 0 && largeGrowth >= 0)
         std::printf("memory growth ratio large / largest installed file: %.3f (goal: far below 1; it does not grow with size)\n",
                     double(largeGrowth) / 18923585.0);

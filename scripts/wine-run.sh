@@ -21,7 +21,7 @@ trap 'rm -f "$out" "$err"' EXIT
 wine "$@" </dev/null >"$out" 2>"$err"
 rc=$?
 cat "$out"
-grep -v -E '^(wine: |[0-9a-f]{4}:(fixme|err):)' "$err" >&2 || true
+grep -v -E '^([0-9a-f]{4}:(fixme|err|warn):|wine: (created the configuration|configuration in|failed to open L"C:\\windows\\syswow64))' "$err" >&2 || true
 if [ $rc -eq 0 ] && [ $gtest -eq 1 ] && ! grep -q '^\[  PASSED  \]' "$out"; then
   echo "wine-run: the test program ended without reporting that its tests passed" >&2
   rc=1
