@@ -5,6 +5,7 @@
 #include "language/stringRes.h"
 #include "payload/TZLibWrapper.h"
 #include "payload/payloadTable.h"
+#include "tests/support/TestFiles.h"
 #include "wizard/mainDlg.h"
 
 #include <cstdlib>
@@ -14,64 +15,23 @@
 
 namespace {
 
-std::string readAll(const UnicodeString& name)
-{
-    std::string bytes;
-    return fileio::readAll(name, bytes) ? bytes : std::string("<missing>");
-}
-
-// A Unix path from the environment as the Windows program sees it (drive Z:).
-UnicodeString unixPathFromEnv(const char* variable)
-{
-    const char* value = std::getenv(variable);
-    if (!value || !*value) return UnicodeString();
-    UnicodeString path = UnicodeString(_D("Z:")) + UnicodeString::fromUtf8(value);
-    for (WideChar& c : path.str())
-        if (c == _D('/')) c = _D('\\');
-    return IncludeTrailingPathDelimiter(path);
-}
-
-// Where the build took each payload file from.
-UnicodeString inputOf(const UnicodeString& name)
-{
-    UnicodeString supplied = unixPathFromEnv("PAYLOAD_INPUT_DIR");
-    if (!supplied.IsEmpty() && FileExists(supplied + name)) return supplied + name;
-    return unixPathFromEnv("TEST_BUILD_DIR") + _D("payload-inputs\\") + name;
-}
+using testfiles::payloadInput;
+using testfiles::readAll;
+using testfiles::unixFolderFromEnv;
 
 class Extraction : public ::testing::Test {
 protected:
     void SetUp() override
     {
         createStringResFor(0x0409);
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        folder = UnicodeString(temp) + _D("extraction test ") + UnicodeString(static_cast<int>(GetCurrentProcessId())) + _D("\\");
-        ASSERT_TRUE(ForceDirectories(folder));
+        folder = testfiles::scratchFolder(L"extraction test");
+        ASSERT_TRUE(DirectoryExists(folder));
         dlg = std::make_unique<TmainDlg>(nullptr);
     }
     void TearDown() override
     {
         dlg.reset();
-        removeTree(folder);
-    }
-    static void removeTree(const UnicodeString& dir)
-    {
-        WIN32_FIND_DATAW data;
-        HANDLE find = FindFirstFileW((dir + _D("*")).c_str(), &data);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                UnicodeString name(data.cFileName);
-                if (name == _D(".") || name == _D("..")) continue;
-                if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) removeTree(dir + name + _D("\\"));
-                else {
-                    SetFileAttributesW((dir + name).c_str(), FILE_ATTRIBUTE_NORMAL);
-                    DeleteFileW((dir + name).c_str());
-                }
-            } while (FindNextFileW(find, &data));
-            FindClose(find);
-        }
-        RemoveDirectoryW(dir.c_str());
+        testfiles::removeTree(folder);
     }
     std::vector<UnicodeString> memoLines()
     {
@@ -127,7 +87,7 @@ TEST_F(Extraction, EveryPayloadFileComesBackByteForByte)
         SCOPED_TRACE(UnicodeString(f.fileName).toUtf8());
         UnicodeString target = folder + f.fileName;
         ASSERT_TRUE(dlg->unzipChunkedFile(&tz, f.chunks, f.numChunks, f.chunkSize, f.lastChunkSize, target + _D(".zip")));
-        EXPECT_EQ(readAll(target), readAll(inputOf(f.fileName)));
+        EXPECT_EQ(readAll(target), readAll(payloadInput(f.fileName)));
         EXPECT_FALSE(FileExists(target + _D(".zip")));
         expectedMemo.push_back(_D("creating file : ") + target);
         expectedMemo.push_back(_D("---> ok"));
@@ -150,7 +110,7 @@ TEST_F(Extraction, ReplacesAnExistingFileAndSingleArrayWorksAlike)
     std::string stream = embeddedStream(f);
     ASSERT_TRUE(dlg->unzipFile(&tz, reinterpret_cast<unsigned char*>(&stream[0]), static_cast<unsigned>(stream.size()),
                                target + _D(".zip")));
-    EXPECT_EQ(readAll(target), readAll(inputOf(f.fileName)));
+    EXPECT_EQ(readAll(target), readAll(payloadInput(f.fileName)));
 }
 
 TEST_F(Extraction, DamagedStreamsFailWithTheSameReport)
@@ -186,7 +146,7 @@ TEST_F(Extraction, DamagedStreamsFailWithTheSameReport)
         EXPECT_EQ(lines[0], _D("creating file : ") + folder + _D("case.xml"));
         if (c.ok) {
             EXPECT_EQ(lines[1], UnicodeString(_D("---> ok")));
-            EXPECT_EQ(readAll(folder + _D("case.xml")), readAll(inputOf(f.fileName)));
+            EXPECT_EQ(readAll(folder + _D("case.xml")), readAll(payloadInput(f.fileName)));
         } else {
             EXPECT_EQ(dlg->Memo2->Text(), lines[0] + _D("\r\n") + failureText(zip));
         }
@@ -214,7 +174,7 @@ TEST_F(Extraction, FolderNamesOutsideTheAnsiCodePageStillInstall)
     ASSERT_TRUE(ForceDirectories(unicodeFolder));
     UnicodeString target = unicodeFolder + f.fileName;
     ASSERT_TRUE(dlg->unzipChunkedFile(&tz, f.chunks, f.numChunks, f.chunkSize, f.lastChunkSize, target + _D(".zip")));
-    EXPECT_EQ(readAll(target), readAll(inputOf(f.fileName)));
+    EXPECT_EQ(readAll(target), readAll(payloadInput(f.fileName)));
     EXPECT_FALSE(FileExists(target + _D(".zip")));
 }
 
@@ -224,7 +184,7 @@ TEST_F(Extraction, QuotesAroundTheZipNameAreDropped)
     UnicodeString zip = folder + f.fileName + _D(".zip");
     // A quoted name reaches the same files as the unquoted one, and is reported unquoted.
     EXPECT_TRUE(dlg->unzipChunkedFile(&tz, f.chunks, f.numChunks, f.chunkSize, f.lastChunkSize, _D("\"") + zip + _D("\"")));
-    EXPECT_EQ(readAll(folder + f.fileName), readAll(inputOf(f.fileName)));
+    EXPECT_EQ(readAll(folder + f.fileName), readAll(payloadInput(f.fileName)));
     EXPECT_FALSE(FileExists(zip));
     EXPECT_EQ(memoLines().front(), _D("creating file : ") + folder + f.fileName);
 }
@@ -244,7 +204,7 @@ TEST_F(Extraction, GermanTexts)
 
 TEST_F(Extraction, AFolderNobodyMayWriteInto)
 {
-    UnicodeString fixtures = unixPathFromEnv("TEST_FIXTURE_DIR");
+    UnicodeString fixtures = unixFolderFromEnv("TEST_FIXTURE_DIR");
     if (!FileExists(fixtures + _D("ready-readonly"))) GTEST_SKIP() << "this machine cannot make a read-only folder";
     const PayloadFile& f = smallest();
     UnicodeString zip = fixtures + _D("readonly\\") + f.fileName + _D(".zip");
@@ -257,7 +217,7 @@ TEST_F(Extraction, AFolderNobodyMayWriteInto)
 
 TEST_F(Extraction, AFullDisk)
 {
-    UnicodeString fixtures = unixPathFromEnv("TEST_FIXTURE_DIR");
+    UnicodeString fixtures = unixFolderFromEnv("TEST_FIXTURE_DIR");
     if (!FileExists(fixtures + _D("ready-full"))) GTEST_SKIP() << "this machine cannot make a small disk";
     // A stream of 100 KB that inflates to 4 MB: the stream fits on the 256 KB disk, the file does not.
     std::string content(4 * 1024 * 1024, 'x');

@@ -5,6 +5,7 @@
 #include "language/stringRes.h"
 #include "payload/payloadTable.h"
 #include "tests/support/ScriptedModalUI.h"
+#include "tests/support/TestFiles.h"
 #include "winutil/folders.h"
 #include "winutil/shortcut.h"
 #include "wizard/mainDlg.h"
@@ -20,28 +21,9 @@
 
 namespace {
 
-std::string readAll(const UnicodeString& name)
-{
-    std::string bytes;
-    return fileio::readAll(name, bytes) ? bytes : std::string("<missing>");
-}
-
-UnicodeString unixPathFromEnv(const char* variable)
-{
-    const char* value = std::getenv(variable);
-    if (!value || !*value) return UnicodeString();
-    UnicodeString path = UnicodeString(_D("Z:")) + UnicodeString::fromUtf8(value);
-    for (WideChar& c : path.str())
-        if (c == _D('/')) c = _D('\\');
-    return IncludeTrailingPathDelimiter(path);
-}
-
-UnicodeString inputOf(const UnicodeString& name)
-{
-    UnicodeString supplied = unixPathFromEnv("PAYLOAD_INPUT_DIR");
-    if (!supplied.IsEmpty() && FileExists(supplied + name)) return supplied + name;
-    return unixPathFromEnv("TEST_BUILD_DIR") + _D("payload-inputs\\") + name;
-}
+using testfiles::payloadInput;
+using testfiles::readAll;
+using testfiles::removeTree;
 
 // An independent reader: the profile API itself.
 UnicodeString profileValue(const UnicodeString& file, const wchar_t* key)
@@ -49,26 +31,6 @@ UnicodeString profileValue(const UnicodeString& file, const wchar_t* key)
     wchar_t buffer[1024] = {};
     GetPrivateProfileStringW(L"defaults", key, L"<missing>", buffer, 1024, file.c_str());
     return UnicodeString(buffer);
-}
-
-void removeTree(const UnicodeString& dir)
-{
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((IncludeTrailingPathDelimiter(dir) + _D("*")).c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            UnicodeString name(data.cFileName);
-            if (name == _D(".") || name == _D("..")) continue;
-            UnicodeString full = IncludeTrailingPathDelimiter(dir) + name;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) removeTree(full);
-            else {
-                SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileW(full.c_str());
-            }
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(dir.c_str());
 }
 
 // Every file below a folder, for "nothing was written elsewhere".
@@ -100,9 +62,7 @@ protected:
     void SetUp() override
     {
         createStringResFor(0x0409);
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        installRoot = UnicodeString(temp) + _D("install run ") + UnicodeString(static_cast<int>(GetCurrentProcessId())) + _D("\\");
+        installRoot = testfiles::scratchFolder(L"install run");
         programFolder = installRoot + company + _D("vantrelDL\\");
         ASSERT_TRUE(ForceDirectories(programFolder));
         cleanInstalledPlaces();
@@ -156,7 +116,7 @@ TEST_F(InstallRun, InstallsEverythingForTheCurrentUser)
     // The payload, byte for byte, and no stream file left.
     for (int i = 0; i < payloadFileCount; ++i) {
         UnicodeString name = payloadFiles[i].fileName;
-        EXPECT_EQ(readAll(programFolder + name), readAll(inputOf(name))) << name;
+        EXPECT_EQ(readAll(programFolder + name), readAll(payloadInput(name))) << name;
         EXPECT_FALSE(FileExists(programFolder + name + _D(".zip"))) << name;
     }
     EXPECT_EQ(readAll(programFolder + _D("vantrelDL.ini")), "[PREFERENCES]\r\nALLUSERS=0\r\n");

@@ -4,6 +4,7 @@
 #include "language/stringRes.h"
 #include "startup/procInfo.h"
 #include "tests/support/ScriptedModalUI.h"
+#include "tests/support/TestFiles.h"
 #include "winutil/folders.h"
 #include "wizard/mainDlg.h"
 
@@ -15,38 +16,13 @@
 
 namespace {
 
-UnicodeString unixPathFromEnv(const char* variable)
-{
-    const char* value = std::getenv(variable);
-    if (!value || !*value) return UnicodeString();
-    UnicodeString path = UnicodeString(_D("Z:")) + UnicodeString::fromUtf8(value);
-    for (WideChar& c : path.str())
-        if (c == _D('/')) c = _D('\\');
-    return IncludeTrailingPathDelimiter(path);
-}
-
-void removeTree(const UnicodeString& dir)
-{
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((IncludeTrailingPathDelimiter(dir) + _D("*")).c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            UnicodeString name(data.cFileName);
-            if (name == _D(".") || name == _D("..")) continue;
-            UnicodeString full = IncludeTrailingPathDelimiter(dir) + name;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) removeTree(full);
-            else DeleteFileW(full.c_str());
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(dir.c_str());
-}
+using testfiles::removeTree;
+using testfiles::unixFolderFromEnv;
 
 // Ends every process started from `folder` (the installed application of a test).
 int endProcessesFrom(const UnicodeString& exe)
 {
     int ended = 0;
-    TProcInfo info;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     PROCESSENTRY32W entry = {};
     entry.dwSize = sizeof entry;
@@ -68,10 +44,7 @@ protected:
     void SetUp() override
     {
         createStringResFor(0x0409);
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        root = UnicodeString(temp) + _D("page flow ") + UnicodeString(static_cast<int>(GetCurrentProcessId())) + _D("\\");
-        ForceDirectories(root);
+        root = testfiles::scratchFolder(L"page flow");
     }
     void TearDown() override
     {
@@ -212,7 +185,7 @@ TEST_F(PageFlow, TheFreeSpaceGate)
     EXPECT_TRUE(dlg->chkFreeDiskSpace(20));
     EXPECT_TRUE(ui.messages.empty());
 
-    UnicodeString fixtures = unixPathFromEnv("TEST_FIXTURE_DIR");
+    UnicodeString fixtures = unixFolderFromEnv("TEST_FIXTURE_DIR");
     if (!FileExists(fixtures + _D("ready-full"))) GTEST_SKIP() << "no small disk on this machine";
     // Drive Q: is a disk of 256 KB.
     dlg->edProgramPath->SetText(_D("Q:\\"));
