@@ -19,8 +19,13 @@ set_target_properties(app_vantrelDL PROPERTIES
   OUTPUT_NAME vantrelDL RUNTIME_OUTPUT_DIRECTORY "${PAYLOAD_BUILT_INPUTS_DIR}")
 
 # ---- the uninstaller
+# The uninstaller shares the library (folders, links, string table, the running-copy check)
+# but not the setup's embedded payload.
+add_library(uninstall_core STATIC app/uninst/uninstallPlan.cpp startup/procInfo.cpp)
+target_link_libraries(uninstall_core PUBLIC winlib)
+target_include_directories(uninstall_core PRIVATE "${CMAKE_BINARY_DIR}/generated")
 add_executable(app_vantrelDLUninst WIN32 app/uninst/main.cpp app/uninst/vantrelDLUninst.rc)
-target_link_libraries(app_vantrelDLUninst PRIVATE classlib_gui)
+target_link_libraries(app_vantrelDLUninst PRIVATE uninstall_core)
 target_link_options(app_vantrelDLUninst PRIVATE -municode -s)
 set_target_properties(app_vantrelDLUninst PROPERTIES
   OUTPUT_NAME vantrelDLUninst RUNTIME_OUTPUT_DIRECTORY "${PAYLOAD_BUILT_INPUTS_DIR}")
@@ -72,6 +77,9 @@ function(payload_inputs_wire_their_test)
   if(TARGET test_payloadInputs)
     add_dependencies(test_payloadInputs payload_inputs)
     target_sources(test_payloadInputs PRIVATE "${CMAKE_SOURCE_DIR}/app/vantrelDL/mainForm.cpp")
+  endif()
+  if(TARGET test_uninstall)
+    target_link_libraries(test_uninstall PRIVATE uninstall_core)
   endif()
 endfunction()
 cmake_language(DEFER CALL payload_inputs_wire_their_test)

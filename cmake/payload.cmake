@@ -1,18 +1,6 @@
 # The embedded payload: each payload file is compressed by payloadgen, turned into sources
 # by payloadgen and compiled into the setup program.
 
-# The payload files, in the order in which the installation extracts them. This list is
-# the only place that names them for the setup program.
-set(PAYLOAD_FILES
-  vantrelDLUninst.exe
-  vantrelDL.exe
-  vantrelDL_gb.xml
-  vantrelDL_de.xml
-  vantrelDL_fr.xml
-  vantrelDL_es.xml
-  libeay32.dll
-  libssl32.dll)
-
 # A release build points this at the real files; any file it lacks is built here.
 set(PAYLOAD_INPUT_DIR "" CACHE PATH "Folder with payload files that replace the ones the build makes")
 set(HOST_BUILD_DIR "${CMAKE_SOURCE_DIR}/build/host" CACHE PATH "The native build, which holds payloadgen")

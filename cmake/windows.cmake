@@ -34,6 +34,7 @@ target_link_libraries(vantrelDLSetup PRIVATE setup_core)
 target_link_options(vantrelDLSetup PRIVATE -municode)
 set_target_properties(vantrelDLSetup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${DIST_DIR})
 
+include(cmake/payloadFiles.cmake)
 # The payload inputs that the build makes: application, uninstaller, language files, stand-in DLLs.
 include(cmake/apps.cmake)
 # ... and the embedded payload made from them.

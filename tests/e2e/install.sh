@@ -47,7 +47,24 @@ check "start-menu link" test -s "$menu/vantrelDL.lnk"
 check "uninstall link" test -s "$menu/uninstall.lnk"
 check "desktop link" test -s "$drive/users/Public/Desktop/vantrelDL.lnk"
 
-# 2. Install again elsewhere and let "finish" start the installed program.
+# 2. The uninstaller, started as its start-menu link starts it, removes all of it.
+uninstaller='C:\e2e install one\Tarnwick IT Solutions LTD\vantrelDL\vantrelDLUninst.exe'
+check "the uninstall link starts the uninstaller" grep -q -a -i 'vantrelDLUninst.exe' "$menu/uninstall.lnk"
+"$here/scripts/wine-run.sh" "$prefix" "$uninstaller" >"$prefix.e2e.uninst" 2>&1 &
+uninst_pid=$!
+run "$ctl" answer Confirmation 30 answer Information 60 >"$prefix.e2e.out"
+cat "$prefix.e2e.out"
+wait $uninst_pid
+check "the uninstaller reports success" grep -q 'vantrelDL was removed from your computer.' "$prefix.e2e.out"
+for _ in $(seq 50); do [ -e "$program/vantrelDLUninst.exe" ] || break; sleep 0.2; done
+check "the program folder is gone, uninstaller included" test ! -e "$program"
+check "the company folder it was in is gone" test ! -e "$drive/e2e install one/$company"
+check "the folder the user chose stays" test -d "$drive/e2e install one"
+check "the start-menu folder is gone" test ! -e "$menu"
+check "the desktop link is gone" test ! -e "$drive/users/Public/Desktop/vantrelDL.lnk"
+check "the data folder is gone" test ! -e "$drive/users/Public/Documents/$company"
+
+# 3. Install again elsewhere and let "finish" start the installed program.
 run "$setup"
 run "$ctl" wait TmainDlg 30 click "I agree" click continue type 0 'C:\e2e install two' click install \
   answer Information 120 wait-button finish 30 click finish wait-exit 30 expect-exit 0 >"$prefix.e2e.out"
@@ -57,7 +74,7 @@ run "$ctl" wait TMainForm 30 dump >"$prefix.e2e.app"
 cat "$prefix.e2e.app"
 check "finish started the installed vantrelDL" grep -q -F 'C:\e2e install two\Tarnwick IT Solutions LTD\vantrelDL' "$prefix.e2e.app"
 
-# 3. While that copy runs, a setup started from elsewhere refuses before any other window.
+# 4. While that copy runs, a setup started from elsewhere refuses before any other window.
 "$here/scripts/wine-run.sh" "$prefix" "$setup" >"$prefix.e2e.setup" 2>&1 &
 setup_pid=$!
 run "$ctl" answer Error 30 no-window TmainDlg wait-exit 30 >"$prefix.e2e.out"
@@ -67,7 +84,7 @@ check "the refusal names the running copy" grep -q -F 'it seems that \r\n' "$pre
 check "the refusal names its path" grep -q -F 'e2e install two\Tarnwick IT Solutions LTD\vantrelDL\vantrelDL.exe\r\nis running and must be terminated first !' "$prefix.e2e.out"
 check "the refused setup ended with exit code -1" grep -q '^exit code -1$' "$prefix.e2e.out"
 
-# 4. A setup whose own file is named vantrelDL.exe starts normally.
+# 5. A setup whose own file is named vantrelDL.exe starts normally.
 run "$ctl" wait TMainForm 10 close wait-exit 20 >/dev/null
 mkdir -p "$drive/e2e copy"
 cp "$setup" "$drive/e2e copy/vantrelDL.exe"

@@ -3,7 +3,7 @@
 // tree and waits for the program to end. Each argument group is one command:
 //   wait CLASS SECONDS | no-window CLASS | click CAPTION | check CAPTION on|off |
 //   type INDEX TEXT | wait-button CAPTION SECONDS | wait-box TITLE SECONDS |
-//   answer TITLE SECONDS | dump | close |
+//   answer TITLE SECONDS (prints the box's text, presses its first button) | dump | close |
 //   wait-exit SECONDS | expect-exit CODE | sleep MS
 // Clicks are posted, as a person's clicks are: a click that opens a message box returns at
 // once, and `answer` then reads and confirms the box.
@@ -201,7 +201,12 @@ bool run(const std::vector<std::wstring>& args, size_t& i)
         for (HWND child : descendants(box))
             if (_wcsicmp(className(child).c_str(), L"Static") == 0) text += windowText(child);
         std::printf("message box \"%s\": %s\n", utf8(title).c_str(), escape(text, 1000).c_str());
-        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        // The first button: OK, or Yes in a question.
+        HWND first = nullptr;
+        for (HWND child : descendants(box))
+            if (!first && _wcsicmp(className(child).c_str(), L"Button") == 0) first = child;
+        if (first) PostMessageW(first, BM_CLICK, 0, 0);
+        else PostMessageW(box, WM_COMMAND, IDOK, 0);
         return true;
     }
     if (command != L"expect-exit" && command != L"wait-exit" && !g_window) return fail("no window yet for", command);

@@ -1,0 +1,65 @@
+// The localised message box: title and button captions from the string table.
+#include "language/TLanguageSrc.h"
+
+namespace {
+
+struct ButtonCaptionId {
+    TMsgDlgBtn button;
+    int id;
+};
+
+// Buttons that the string table names; every other kind keeps the system's caption.
+constexpr ButtonCaptionId buttonCaptionIds[] = {
+    {mbOK, 1001}, {mbCancel, 1002}, {mbYes, 1003}, {mbNo, 1004}, {mbRetry, 1005},
+};
+
+int titleId(TMsgDlgType type)
+{
+    switch (type) {
+    case mtWarning: return 1010;
+    case mtError: return 1011;
+    case mtInformation: return 1012;
+    case mtConfirmation: return 1013;
+    default: return 1014;
+    }
+}
+
+}  // namespace
+
+UnicodeString expandNewlineMarkers(const UnicodeString& text)
+{
+    static const WideStdString marker = _D("[newline]");
+    WideStdString result;
+    const WideStdString& source = text.str();
+    size_t from = 0;
+    for (size_t at = source.find(marker); at != WideStdString::npos; at = source.find(marker, from)) {
+        result.append(source, from, at - from);
+        result += _D("\r\n");
+        from = at + marker.size();
+    }
+    result.append(source, from, WideStdString::npos);
+    return UnicodeString(std::move(result));
+}
+
+int TLanguage::MessageDlg(const UnicodeString& message, TMsgDlgType type, TMsgDlgButtons buttons,
+                          TMsgDlgBtn defaultButton)
+{
+    MessageRequest request;
+    request.text = expandNewlineMarkers(message);
+    request.type = type;
+    request.buttons = buttons;
+    // Looking up an id the table lacks adds it with empty text, as every lookup does.
+    request.title = stringResList[titleId(type)];
+    for (const ButtonCaptionId& entry : buttonCaptionIds)
+        if (buttons.Contains(entry.button))
+            request.buttonCaptions.emplace_back(entry.button, stringResList[entry.id]);
+    // The modal-UI request has no place for the default button yet: the system box makes
+    // the first button the default, which is OK wherever OK is shown.
+    (void)defaultButton;
+    return modalUI().messageBox(request);
+}
+
+int TLanguage::MessageDlg(const UnicodeString& message, TMsgDlgType type, TMsgDlgButtons buttons, int)
+{
+    return MessageDlg(message, type, buttons, mbOK);
+}
