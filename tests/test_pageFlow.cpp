@@ -237,3 +237,24 @@ TEST_F(PageFlow, AFailedInstallationEndsTheProgram)
     EXPECT_TRUE(Application->Terminated());
     EXPECT_EQ(dlg->currentStep, 3);
 }
+
+TEST_F(PageFlow, CancelClosesAtEveryStepWithoutAQuestion)
+{
+    for (int step = 1; step <= 3; ++step) {
+        SCOPED_TRACE(step);
+        open(privNormalUser);
+        if (step >= 2) {
+            click(dlg->cbAgree);
+            click(dlg->btnOK);
+        }
+        if (step == 3) {
+            dlg->edProgramPath->SetText(root + _D("cancel ") + UnicodeString(step));
+            click(dlg->btnOK);
+        }
+        ASSERT_EQ(dlg->currentStep, step);
+        size_t messages = ui.messages.size();
+        click(dlg->btnCancel);
+        EXPECT_FALSE(dlg->Visible());
+        EXPECT_EQ(ui.messages.size(), messages) << "no confirmation question";
+    }
+}
