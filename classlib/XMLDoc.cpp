@@ -51,6 +51,14 @@ ComPtr<IXMLDOMDocument2> createParser()
     document->put_async(VARIANT_FALSE);
     document->put_resolveExternals(VARIANT_FALSE);
     document->put_validateOnParse(VARIANT_FALSE);
+    // No document type definitions: no entity expansion that could eat memory.
+    VARIANT prohibit;
+    VariantInit(&prohibit);
+    prohibit.vt = VT_BOOL;
+    prohibit.boolVal = VARIANT_TRUE;
+    BSTR property = SysAllocString(L"ProhibitDTD");
+    document->setProperty(property, prohibit);
+    SysFreeString(property);
     return document;
 }
 

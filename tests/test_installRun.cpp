@@ -157,6 +157,7 @@ TEST_F(InstallRun, InstallsEverythingForTheCurrentUser)
         EXPECT_EQ(cfg.description, UnicodeString(_D("Tarnwick IT Solutions LTD vantrelDL vantrel downloader program")));
         EXPECT_EQ(cfg.hotKey, 0x0377);  // Ctrl+Shift+F8
         EXPECT_TRUE(cfg.arguments.IsEmpty());
+        EXPECT_EQ(cfg.showCmd, SW_SHOWNORMAL);
     }
 
     // The memo, in order, and the summary.
