@@ -1,7 +1,11 @@
 #include "Dialogs.h"
 #include "Forms.h"
 
+#include <commdlg.h>
 #include <shlobj.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -81,6 +85,32 @@ public:
         if (ok) chosen = UnicodeString(path);
         return ok;
     }
+
+    bool saveFile(const SaveFileRequest& request, UnicodeString& chosen) override
+    {
+        // "a|b|c|d" becomes "a\0b\0c\0d\0\0".
+        WideStdString filter(request.filter.c_str(), static_cast<size_t>(request.filter.Length()));
+        std::replace(filter.begin(), filter.end(), L'|', L'\0');
+        filter.append(2, L'\0');
+        std::vector<wchar_t> name(32768, L'\0');
+        lstrcpynW(name.data(), request.fileName.c_str(), static_cast<int>(name.size()));
+        OPENFILENAMEW info = {};
+        info.lStructSize = sizeof info;
+        info.hwndOwner = request.owner;
+        info.lpstrFilter = request.filter.IsEmpty() ? nullptr : filter.c_str();
+        info.nFilterIndex = static_cast<DWORD>(request.filterIndex);
+        info.lpstrFile = name.data();
+        info.nMaxFile = static_cast<DWORD>(name.size());
+        info.lpstrInitialDir = request.initialDir.IsEmpty() ? nullptr : request.initialDir.c_str();
+        info.lpstrTitle = request.title.IsEmpty() ? nullptr : request.title.c_str();
+        info.lpstrDefExt = request.defaultExt.IsEmpty() ? nullptr : request.defaultExt.c_str();
+        info.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+        if (request.overwritePrompt) info.Flags |= OFN_OVERWRITEPROMPT;
+        if (request.resizable) info.Flags |= OFN_ENABLESIZING;
+        if (!GetSaveFileNameW(&info)) return false;
+        chosen = UnicodeString(name.data());
+        return true;
+    }
 };
 
 SystemModalUI systemUI;
@@ -140,5 +170,22 @@ bool SelectDirectory(const UnicodeString& caption, const UnicodeString& root, Un
     UnicodeString chosen;
     if (!modalUI().selectFolder(request, chosen)) return false;
     directory = chosen;
+    return true;
+}
+
+bool TSaveDialog::Execute(HWND owner)
+{
+    SaveFileRequest request;
+    request.title = Title;
+    request.filter = Filter;
+    request.filterIndex = FilterIndex;
+    request.initialDir = InitialDir;
+    request.fileName = FileName;
+    request.defaultExt = DefaultExt;
+    request.overwritePrompt = OverwritePrompt;
+    request.owner = owner;
+    UnicodeString chosen;
+    if (!modalUI().saveFile(request, chosen)) return false;
+    FileName = chosen;
     return true;
 }

@@ -57,6 +57,19 @@ struct FolderRequest {
     HWND owner = nullptr;
 };
 
+// The system's save dialog. Filter: "description|pattern|description|pattern...".
+struct SaveFileRequest {
+    UnicodeString title;
+    UnicodeString filter;
+    int filterIndex = 1;  // 1-based, as the class library counts
+    UnicodeString initialDir;
+    UnicodeString fileName;
+    UnicodeString defaultExt;
+    bool overwritePrompt = false;
+    bool resizable = true;
+    HWND owner = nullptr;
+};
+
 class ModalUI {
 public:
     virtual ~ModalUI() = default;
@@ -64,6 +77,8 @@ public:
     virtual int messageBox(const MessageRequest& request) = 0;
     // True with the chosen folder when the user confirmed.
     virtual bool selectFolder(const FolderRequest& request, UnicodeString& chosen) = 0;
+    // True with the chosen file name when the user confirmed.
+    virtual bool saveFile(const SaveFileRequest& request, UnicodeString& chosen) = 0;
 };
 
 ModalUI& modalUI();
@@ -85,6 +100,21 @@ public:
     UnicodeString Filter;
     UnicodeString InitialDir;
     UnicodeString Title;
+};
+
+// Asks the modal-UI service for a file name to save under.
+class TSaveDialog : public TComponent {
+public:
+    using TComponent::TComponent;
+    UnicodeString FileName;
+    UnicodeString Filter;
+    int FilterIndex = 1;
+    UnicodeString InitialDir;
+    UnicodeString Title;
+    UnicodeString DefaultExt;
+    bool OverwritePrompt = false;
+    // True with FileName set when the user confirmed.
+    bool Execute(HWND owner = nullptr);
 };
 
 class TBalloonHint : public TComponent {

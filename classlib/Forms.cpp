@@ -1,12 +1,33 @@
 #include "Forms.h"
 #include "Dialogs.h"
+#include "Menus.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 TForm* g_activeForm = nullptr;
+
+// Posted to a form that Release asked to be freed.
+UINT releaseMessage()
+{
+    static const UINT message = RegisterWindowMessageW(L"classlib.TForm.release");
+    return message;
+}
+
+// Disables the program's other visible top-level windows while a modal form runs.
+BOOL CALLBACK disableOthers(HWND window, LPARAM data) noexcept
+{
+    auto* list = reinterpret_cast<std::pair<HWND, std::vector<HWND>>*>(data);
+    if (window != list->first && IsWindowVisible(window) && IsWindowEnabled(window)) {
+        EnableWindow(window, FALSE);
+        list->second.push_back(window);
+    }
+    return TRUE;
+}
 }
 
 // ---------------------------------------------------------------- TForm
@@ -22,11 +43,30 @@ TForm::TForm(TComponent* owner, const wchar_t* windowClassName)
 
 TForm::~TForm()
 {
+    SetMenu(nullptr);
     if (g_activeForm == this) g_activeForm = nullptr;
     Application->formDestroyed(this);
 }
 
 TForm* TForm::activeForm() { return g_activeForm; }
+
+void TForm::SetMenu(TMainMenu* menu)
+{
+    if (menu == menu_) return;
+    if (menu_) {
+        menu_->form_ = nullptr;
+        // The menu keeps its handle: a window would destroy the menu it holds.
+        if (handle_) ::SetMenu(handle_, nullptr);
+    }
+    if (menu && menu->form_) menu->form_->SetMenu(nullptr);
+    menu_ = menu;
+    if (!menu_) return;
+    menu_->form_ = this;
+    if (handle_) {
+        ::SetMenu(handle_, menu_->Handle());
+        DrawMenuBar(handle_);
+    }
+}
 
 void TForm::createParams(CreateParams& params) const
 {
@@ -112,6 +152,11 @@ void TForm::visibleChanged()
 
 void TForm::Close()
 {
+    if (inModal_) {
+        // The modal loop asks OnClose.
+        if (modalResult_ == mrNone) modalResult_ = mrCancel;
+        return;
+    }
     TCloseAction action = caHide;
     if (OnClose) OnClose(this, action);
     if (action == caNone) return;
@@ -122,15 +167,122 @@ void TForm::Close()
         ShowWindow(handle_, SW_MINIMIZE);
     } else {
         Hide();
+        if (action == caFree) Release();
     }
+}
+
+void TForm::Release()
+{
+    if (handle_) PostMessageW(handle_, releaseMessage(), 0, 0);
+}
+
+void TForm::BringToFront()
+{
+    if (!handle_) return;
+    if (!visible_) Show();
+    if (IsIconic(handle_)) ShowWindow(handle_, SW_RESTORE);
+    SetWindowPos(handle_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(handle_);
+}
+
+void TForm::SetBorderIcons(TBorderIcons icons)
+{
+    borderIcons_ = icons;
+    DWORD set = 0, clear = 0;
+    ((icons & biSystemMenu) ? set : clear) |= WS_SYSMENU;
+    ((icons & biMinimize) ? set : clear) |= WS_MINIMIZEBOX;
+    ((icons & biMaximize) ? set : clear) |= WS_MAXIMIZEBOX;
+    updateStyle(set, clear);
+    if (icons & biHelp) updateStyle(WS_EX_CONTEXTHELP, 0, true);
+    else updateStyle(0, WS_EX_CONTEXTHELP, true);
+}
+
+int TForm::ShowModal()
+{
+    if (inModal_ || !handle_) return mrNone;
+    modalResult_ = mrNone;
+    std::pair<HWND, std::vector<HWND>> disabled(handle_, {});
+    EnumThreadWindows(GetCurrentThreadId(), disableOthers, reinterpret_cast<LPARAM>(&disabled));
+    inModal_ = true;
+    scope_exit leave([&] {
+        inModal_ = false;
+        for (HWND window : disabled.second)
+            if (IsWindow(window)) EnableWindow(window, TRUE);
+    });
+    Show();
+    bool quit = false;
+    int quitCode = 0;
+    while (!quit) {
+        if (modalResult_ != mrNone) {
+            TCloseAction action = caHide;
+            if (OnClose) OnClose(this, action);
+            if (action == caNone) {
+                modalResult_ = mrNone;
+            } else {
+                Hide();
+                if (action == caFree) Release();
+                break;
+            }
+        }
+        MSG msg;
+        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == -1) throw EOSError(_D("GetMessage failed: ") + SysErrorMessage(GetLastError()));
+        if (got == 0) {
+            quit = true;
+            quitCode = static_cast<int>(msg.wParam);
+            if (modalResult_ == mrNone) modalResult_ = mrCancel;
+            Hide();
+            break;
+        }
+        Application->processMessage(msg);
+    }
+    // The application's loop must see the quit request too.
+    if (quit) PostQuitMessage(quitCode);
+    return modalResult_;
 }
 
 LRESULT TForm::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == releaseMessage()) {
+        delete this;  // nothing below touches the form
+        return 0;
+    }
     switch (message) {
     case WM_CLOSE:
         Close();
         return 0;
+    case WM_COMMAND:
+        // Menu commands come without a control window and with notification code 0.
+        if (lParam == 0 && HIWORD(wParam) == 0 && TMenuItem::dispatchCommand(LOWORD(wParam))) return 0;
+        break;
+    case WM_WINDOWPOSCHANGING: {
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+        RECT current = {};
+        GetWindowRect(handle_, &current);
+        bool sizeChanges = pos->cx != current.right - current.left || pos->cy != current.bottom - current.top;
+        if (OnCanResize && !(pos->flags & SWP_NOSIZE) && sizeChanges) {
+            int width = pos->cx, height = pos->cy;
+            bool resize = true;
+            OnCanResize(this, width, height, resize);
+            if (resize) {
+                pos->cx = width;
+                pos->cy = height;
+            } else {
+                pos->flags |= SWP_NOSIZE;
+            }
+        }
+        break;
+    }
+    case WM_INITMENUPOPUP:
+        TMenuItem::refreshPopup(reinterpret_cast<HMENU>(wParam));
+        break;
+    case WM_MEASUREITEM:
+        if (wParam == 0 && TMenuItem::dispatchMeasure(handle_, *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)))
+            return TRUE;
+        break;
+    case WM_DRAWITEM:
+        if (wParam == 0 && TMenuItem::dispatchDraw(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam))) return TRUE;
+        break;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE) g_activeForm = this;
         else if (g_activeForm == this) g_activeForm = nullptr;

@@ -8,6 +8,12 @@ enum TPosition { poDesigned, poDefault, poScreenCenter, poMainFormCenter };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
 
+using TCanResizeEvent = std::function<void(TObject* sender, int& newWidth, int& newHeight, bool& resize)>;
+enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
+using TBorderIcons = unsigned;
+
+class TMainMenu;
+
 // A top-level window. Its window class is named after the form class.
 class TForm : public TWinControl {
 public:
@@ -23,12 +29,29 @@ public:
 
     // OnShow runs before the window appears, every time it is shown.
     void Show();
-    // Asks OnClose; the main form's close ends the application.
+    // Asks OnClose; the main form's close ends the application. caFree frees another
+    // form once the current message has been handled; in ShowModal it sets mrCancel.
     void Close();
+    // Shows the form and runs messages until ModalResult is set and OnClose agrees;
+    // other forms of the program are disabled meanwhile. Returns the ModalResult.
+    int ShowModal();
+    int ModalResult() const { return modalResult_; }
+    void SetModalResult(int result) { modalResult_ = result; }
+    // Frees the form (made with new) after the message being handled and its handlers returned.
+    void Release();
+    void BringToFront();
+    TBorderIcons BorderIcons() const { return borderIcons_; }
+    void SetBorderIcons(TBorderIcons icons);
     TColor DefaultColor() const { return clBtnFace; }
 
     TNotifyEvent OnShow;
     TCloseEvent OnClose;
+    // Before a size change; may change the proposed size or refuse it.
+    TCanResizeEvent OnCanResize;
+
+    // The menu bar shown by the form (not owned); nullptr removes it.
+    TMainMenu* Menu() const { return menu_; }
+    void SetMenu(TMainMenu* menu);
 
     // The form that has the keyboard focus, for dialog keys and message-box owners.
     static TForm* activeForm();
@@ -45,6 +68,10 @@ private:
     TFormStyle formStyle_ = fsNormal;
     TBorderStyle borderStyle_ = bsSizeable;
     bool shownOnce_ = false;
+    TMainMenu* menu_ = nullptr;
+    int modalResult_ = 0;
+    bool inModal_ = false;
+    TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;
 };
 
 class TApplication : public TComponent {

@@ -67,3 +67,36 @@ bool TBitmap::LoadFromFile(const UnicodeString& fileName)
     adopt(static_cast<HBITMAP>(LoadImageW(nullptr, fileName.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
     return !Empty();
 }
+
+// ---------------------------------------------------------------- TCanvas
+
+void TCanvas::FillRect(const RECT& r)
+{
+    if ((BrushColor & clSystemColor) == clSystemColor) {
+        ::FillRect(dc_, &r, GetSysColorBrush(BrushColor & 0xFF));
+        return;
+    }
+    unique_hbrush brush(CreateSolidBrush(ColorToRGB(BrushColor)));
+    ::FillRect(dc_, &r, brush.get());
+}
+
+void TCanvas::TextOut(int x, int y, const UnicodeString& text)
+{
+    unique_select_object font(dc_, font_.Handle());
+    int oldMode = SetBkMode(dc_, TRANSPARENT);
+    COLORREF oldColor = SetTextColor(dc_, ColorToRGB(font_.Color()));
+    ExtTextOutW(dc_, x, y, 0, nullptr, text.c_str(), static_cast<UINT>(text.Length()), nullptr);
+    SetTextColor(dc_, oldColor);
+    SetBkMode(dc_, oldMode);
+}
+
+SIZE TCanvas::textExtent(const UnicodeString& text)
+{
+    unique_select_object font(dc_, font_.Handle());
+    SIZE size = {};
+    GetTextExtentPoint32W(dc_, text.c_str(), text.Length(), &size);
+    return size;
+}
+
+int TCanvas::TextWidth(const UnicodeString& text) { return textExtent(text).cx; }
+int TCanvas::TextHeight(const UnicodeString& text) { return textExtent(text).cy; }

@@ -83,3 +83,24 @@ private:
     int width_ = 0;
     int height_ = 0;
 };
+
+// A device context lent to a paint or owner-draw handler; the canvas never frees it.
+class TCanvas {
+public:
+    explicit TCanvas(HDC dc) : dc_(dc) {}
+    HDC Handle() const { return dc_; }
+    TFont& Font() { return font_; }
+    // The colour that FillRect paints with.
+    TColor BrushColor = clWindow;
+
+    void FillRect(const RECT& r);
+    // Draws in the canvas's font colour on a transparent background.
+    void TextOut(int x, int y, const UnicodeString& text);
+    int TextWidth(const UnicodeString& text);
+    int TextHeight(const UnicodeString& text);
+
+private:
+    SIZE textExtent(const UnicodeString& text);
+    HDC dc_;
+    TFont font_;
+};

@@ -75,6 +75,12 @@ struct window {
     static type empty() { return nullptr; }
     static void close(type h) { DestroyWindow(h); }
 };
+// A menu that no window holds: a window destroys its own menu bar.
+struct menu {
+    using type = HMENU;
+    static type empty() { return nullptr; }
+    static void close(type h) { DestroyMenu(h); }
+};
 struct local_memory {
     using type = HLOCAL;
     static type empty() { return nullptr; }
@@ -96,6 +102,7 @@ using unique_hpen = unique_any<handle_traits::gdi_object<HPEN>>;
 using unique_hbitmap = unique_any<handle_traits::gdi_object<HBITMAP>>;
 using unique_hicon = unique_any<handle_traits::icon>;
 using unique_hwnd = unique_any<handle_traits::window>;
+using unique_hmenu = unique_any<handle_traits::menu>;
 using unique_hlocal = unique_any<handle_traits::local_memory>;
 using unique_hkey = unique_any<handle_traits::registry_key>;
 

@@ -78,6 +78,10 @@ foreach(source ${WINDOWS_TESTS})
   endif()
 endforeach()
 
+# The flag pictures of the language menu, made from Debian's flag set at build time.
+include(cmake/flags.cmake)
+add_flag_images(test_languageManager)
+
 # End to end: the real setup program, driven through its windows' own messages.
 add_test(NAME e2e.licence_page COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/licence-page.sh
   ${WINE_TEST_PREFIX} $<TARGET_FILE:vantrelDLSetup> $<TARGET_FILE:wizardctl>)

@@ -223,10 +223,6 @@ void translateForm(TForm& form, const Xml::IXMLNode& entry)
 
 }  // namespace
 
-TLanguage::TLanguage() : TComponent(nullptr) {}
-
-TLanguage::~TLanguage() = default;
-
 bool TLanguage::createStringResMap(std::map<int, UnicodeString>* base)
 {
     if (base && base != &stringResList) stringResList = *base;

@@ -5,6 +5,7 @@ packages=(
   make cmake g++ zlib1g-dev googletest
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev
   wine wine64 xvfb x11-utils xdotool imagemagick fonts-dejavu-core xxd
+  famfamfam-flag-png
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -116,9 +116,20 @@ protected:
         return lang.setFormLanguageStrings(&target.form);
     }
 
-    TLanguage lang;
+    // A manager over an empty folder: no file is loaded, and the start-up's "file
+    // missing" message goes to a script.
+    static std::unique_ptr<TLanguage> managerWithoutFiles(TForm* form)
+    {
+        ScriptedModalUI quiet;
+        return std::make_unique<TLanguage>(0x0409, UnicodeString(), fixtureFolder() + _D("no language files\\"),
+                                           _D("vantrelDL"), _D("Forms"), form, nullptr, nullptr, nullptr, nullptr,
+                                           nullptr);
+    }
+
     TestForm mainForm;
     TestForm target;
+    std::unique_ptr<TLanguage> manager = managerWithoutFiles(&mainForm.form);
+    TLanguage& lang = *manager;
 };
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "language/TLanguageSrc.h"
+
 #include "tests/support/ScriptedModalUI.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -124,8 +126,17 @@ TEST(MessageDialog, ReturnsTheAnswer)
 TEST(MessageDialog, CallableThroughAManager)
 {
     createStringResFor(0x0409);
+    TForm mainForm(nullptr);
+    std::unique_ptr<TLanguage> manager;
+    {
+        // Its start-up reports the missing language file; not part of this test.
+        ScriptedModalUI quiet;
+        manager = std::make_unique<TLanguage>(0x0409, UnicodeString(), UnicodeString(_D("Z:\\no such folder")),
+                                              _D("vantrelDL"), _D("Forms"), &mainForm, nullptr, nullptr, nullptr,
+                                              nullptr, nullptr);
+    }
+    TLanguage& lang = *manager;
     ScriptedModalUI ui;
-    TLanguage lang;
     EXPECT_EQ(lang.MessageDlg(_D("x"), mtWarning, TMsgDlgButtons{mbOK}, mbOK), mrOk);
     EXPECT_EQ(onlyMessage(ui).title, _D("Warning"));
 }

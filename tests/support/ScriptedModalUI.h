@@ -29,10 +29,21 @@ public:
         return !chosen.IsEmpty();
     }
 
+    bool saveFile(const SaveFileRequest& request, UnicodeString& chosen) override
+    {
+        saveRequests.push_back(request);
+        if (saveAnswers.empty()) return false;
+        chosen = saveAnswers.front();
+        saveAnswers.pop_front();
+        return !chosen.IsEmpty();
+    }
+
     std::vector<MessageRequest> messages;
     std::deque<int> answers;
     std::vector<FolderRequest> folderRequests;
     std::deque<UnicodeString> folderAnswers;  // an empty entry cancels
+    std::vector<SaveFileRequest> saveRequests;
+    std::deque<UnicodeString> saveAnswers;  // an empty entry cancels
 
 private:
     ModalUI* previous_;

@@ -1,0 +1,226 @@
+// TLanguage: the start language, loading a language file, the list of language files and
+// the INI setting.
+#include "language/TLanguageSrc.h"
+
+#include "language/languageTables.h"
+#include "winutil/iniFile.h"
+
+#include <windows.h>
+
+namespace {
+
+const wchar_t* const iniSection = L"globalSettings";
+const wchar_t* const iniKey = L"Language";
+
+// The text of the "language file missing / not readable" message.
+UnicodeString fileErrorText(const UnicodeString& path, bool withTrailingBlanks)
+{
+    UnicodeString text = stringResList[32] + _D("\n\r") + path + _D("\n\r") + stringResList[33];
+    if (withTrailingBlanks) text += UnicodeString(WideStdString(25, L' '));
+    return text;
+}
+
+}  // namespace
+
+TLanguage::TLanguage(UnicodeString iniFilePath, UnicodeString languageFolder, UnicodeString filePrefix,
+                     UnicodeString formsNodeName, TForm* mainForm, TMainMenu* mainMenu, TImageList* imageList,
+                     TLanguageMenuDrawHandler onAdvancedDrawItem, TLanguageMenuMeasureHandler onMeasureItem,
+                     std::map<int, UnicodeString>* baseStringTable)
+    : TLanguage(GetSystemDefaultLCID(), iniFilePath, languageFolder, filePrefix, formsNodeName, mainForm, mainMenu,
+                imageList, std::move(onAdvancedDrawItem), std::move(onMeasureItem), baseStringTable)
+{
+}
+
+TLanguage::TLanguage(unsigned long systemLocaleId, UnicodeString iniFilePath, UnicodeString languageFolder,
+                     UnicodeString filePrefix, UnicodeString formsNodeName, TForm* mainForm, TMainMenu* mainMenu,
+                     TImageList* imageList, TLanguageMenuDrawHandler onAdvancedDrawItem,
+                     TLanguageMenuMeasureHandler onMeasureItem, std::map<int, UnicodeString>* baseStringTable)
+    : TComponent(nullptr),
+      formsNodeName(formsNodeName),
+      languageFolder(languageFolder),
+      filePrefix(filePrefix),
+      iniFilePath(iniFilePath),
+      mainForm(mainForm),
+      mainMenu(mainMenu),
+      onAdvancedDrawItem(std::move(onAdvancedDrawItem)),
+      onMeasureItem(std::move(onMeasureItem)),
+      baseStringTable(baseStringTable)
+{
+    loadFlagImages();
+    createCountryList();
+    // No document yet: this only copies the base table.
+    createStringResMap(baseStringTable);
+    mapOSLang2TLanguage(systemLocaleId);
+    changeLanguage(currentLanguage, true);
+    if (imageList) appendFlagImages(imageList);
+    createLanguageMaps();
+    setLanguageFromIni(iniFilePath);
+}
+
+TLanguage::~TLanguage()
+{
+    delete countryCodes;
+    delete countryNames;
+    releaseFlagImages();
+}
+
+void TLanguage::createCountryList()
+{
+    delete countryCodes;
+    delete countryNames;
+    countryCodes = new TStringList();
+    countryNames = new TStringList();
+    for (const UnicodeString& code : builtinCountryCodes()) countryCodes->Add(code);
+    for (const UnicodeString& name : builtinCountryNames()) countryNames->Add(name);
+    lcidToCode = builtinLcidToCode();
+    langReplacement = builtinLangReplacement();
+}
+
+void TLanguage::mapOSLang2TLanguage(unsigned long lcid)
+{
+    osLanguageId = static_cast<int>(lcid);
+    auto found = lcidToCode.find(static_cast<int>(lcid));
+    if (found != lcidToCode.end())
+        currentLanguage = found->second;
+    else if (currentLanguage.IsEmpty())
+        currentLanguage = _D("gb");
+}
+
+UnicodeString TLanguage::getLangReplacement(UnicodeString code)
+{
+    auto found = langReplacement.find(code);
+    return found != langReplacement.end() ? found->second : UnicodeString(_D("gb"));
+}
+
+void TLanguage::useLanguageFile(const UnicodeString& code)
+{
+    currentLanguage = code;
+    xmlFileName = filePrefix + _D("_") + currentLanguage + _D(".xml");
+    xmlFilePath = IncludeTrailingPathDelimiter(languageFolder) + xmlFileName;
+}
+
+bool TLanguage::changeLanguage(UnicodeString code, bool silent)
+{
+    useLanguageFile(code);
+    if (!FileExists(xmlFilePath)) {
+        // One replacement step only: a replacement without file is not replaced again.
+        useLanguageFile(getLangReplacement(code));
+        if (!FileExists(xmlFilePath)) {
+            if (!silent) MessageDlg(fileErrorText(xmlFilePath, true), mtError, TMsgDlgButtons{mbOK}, mbOK);
+            return false;
+        }
+    }
+
+    Xml::IXMLDocumentPtr document;
+    try {
+        document = Xml::LoadXMLDocument(xmlFilePath);
+    } catch (const Xml::EDOMParseError&) {
+        if (!silent) MessageDlg(fileErrorText(xmlFilePath, false), mtError, TMsgDlgButtons{mbOK}, mbOK);
+        return false;
+    } catch (const Exception&) {
+        if (!silent) MessageDlg(stringResList[31] + xmlFilePath, mtInformation, TMsgDlgButtons{mbOK}, mbOK);
+        return false;
+    }
+    xmlDoc = document;
+
+    // Synchronous: the main form's handler still sees the previous string table.
+    if (mainForm && mainForm->HandleAllocated()) SendMessageW(mainForm->Handle(), WM_LANGUAGE_LOADED, 0, 0);
+    createStringResMap(baseStringTable);
+    return true;
+}
+
+bool TLanguage::createLanguageMaps()
+{
+    availableLanguages.clear();
+    languageByName.clear();
+
+    UnicodeString mask = IncludeTrailingPathDelimiter(languageFolder) + filePrefix + _D("*.xml");
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(mask.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) {
+        // An existing folder without language files is listed fine, just empty.
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES;
+    }
+    do {
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        UnicodeString code = ChangeFileExt(UnicodeString(data.cFileName), UnicodeString());
+        int underscore = code.Pos(_D("_"));
+        if (underscore > 0) code = code.SubString(underscore + 1, code.Length() - underscore);
+        int index = findInStringList(countryCodes, code);
+        if (index < 0) continue;
+        UnicodeString name = countryNames->Strings(index);
+        availableLanguages[code] = name;
+        languageByName[name] = code;
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return true;
+}
+
+void TLanguage::setLanguageFromIni(UnicodeString iniFile)
+{
+    if (FileExists(iniFile)) {
+        TReadStringListFromIniFile ini(iniFile, iniSection, false);
+        UnicodeString value = ini.readString(iniKey, currentLanguage);
+        currentLanguage = value.Trim().SubString(1, 2).LowerCase();
+    }
+    changeLanguage(currentLanguage, false);
+    setMenuLanguageItemImage();
+}
+
+void TLanguage::setAllFormsNewLanguage()
+{
+    translateAllForms();
+    setMenuLanguageItemImage();
+}
+
+void TLanguage::translateAllForms()
+{
+    // A copy: a form may leave the set while it is translated.
+    std::set<TForm*> forms = formsList;
+    for (TForm* form : forms) setFormLanguageStrings(form);
+}
+
+void TLanguage::writeLanguageSetting()
+{
+    TReadStringListFromIniFile ini(iniFilePath, iniSection, false);
+    ini.writeString(iniKey, currentLanguage);
+}
+
+bool TLanguage::switchToLanguageNamed(const UnicodeString& displayName)
+{
+    auto found = languageByName.find(displayName);
+    if (found == languageByName.end()) return false;
+    UnicodeString previous = currentLanguage;
+    currentLanguage = found->second;
+    if (changeLanguage(currentLanguage, false)) {
+        translateAllForms();
+        setMenuLanguageItemImage();
+    } else {
+        currentLanguage = previous;
+    }
+    writeLanguageSetting();
+    return true;
+}
+
+int TLanguage::getCountryImageIndex() { return countryCodes ? countryCodes->IndexOf(currentLanguage) : -1; }
+
+UnicodeString TLanguage::wStringRemove(UnicodeString source, UnicodeString pattern, UnicodeString replacement)
+{
+    const int maxRemainder = 10000;
+    UnicodeString result;
+    if (pattern.IsEmpty()) return source;
+    for (int at = source.Pos(pattern); at > 0; at = source.Pos(pattern)) {
+        result += source.SubString(1, at - 1) + replacement;
+        source = source.SubString(at + pattern.Length(), maxRemainder);
+    }
+    return result + source;
+}
+
+int TLanguage::findInStringList(TStringList* list, UnicodeString s)
+{
+    if (!list) return -1;
+    for (int i = 0; i < list->Count(); ++i)
+        if (list->Strings(i) == s) return i;
+    return -1;
+}
