@@ -1,6 +1,8 @@
 // Child process launch: what the child is started with, waiting, pipes and error traces.
 #include <gtest/gtest.h>
 
+#include "tests/support/TestFiles.h"
+
 #include "winutil/process.h"
 #include "SysUtils.h"
 #include "WinHandle.h"
@@ -102,24 +104,7 @@ std::wstring tempFolder()
     return folder;
 }
 
-void removeTree(const std::wstring& folder)
-{
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (h != INVALID_HANDLE_VALUE) {
-        unique_hfile search(h);
-        do {
-            std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            std::wstring path = folder + L"\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                removeTree(path);
-            else
-                DeleteFileW(path.c_str());
-        } while (FindNextFileW(search.get(), &found));
-    }
-    RemoveDirectoryW(folder.c_str());
-}
+void removeTree(const std::wstring& folder) { testfiles::removeTree(UnicodeString(folder.c_str())); }
 
 // Reads the child's report, waiting up to `timeoutMs` for it to appear.
 bool readReport(const std::wstring& path, Report& report, DWORD timeoutMs)

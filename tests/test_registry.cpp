@@ -1,6 +1,8 @@
 // TRegistry over the real registry, and the program and browser lookups built on it.
 #include <gtest/gtest.h>
 
+#include "tests/support/TestFiles.h"
+
 #include "winutil/registry.h"
 #include "Registry.h"
 #include "SysUtils.h"
@@ -38,24 +40,7 @@ std::vector<std::wstring> filesIn(const std::wstring& folder)
     return names;
 }
 
-void removeTree(const std::wstring& folder)
-{
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (h != INVALID_HANDLE_VALUE) {
-        unique_hfile search(h);
-        do {
-            std::wstring name = found.cFileName;
-            if (name == L"." || name == L"..") continue;
-            std::wstring path = folder + L"\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                removeTree(path);
-            else
-                DeleteFileW(path.c_str());
-        } while (FindNextFileW(search.get(), &found));
-    }
-    RemoveDirectoryW(folder.c_str());
-}
+void removeTree(const std::wstring& folder) { testfiles::removeTree(UnicodeString(folder.c_str())); }
 
 void touch(const std::wstring& path)
 {
