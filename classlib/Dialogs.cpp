@@ -88,6 +88,17 @@ public:
 
     bool saveFile(const SaveFileRequest& request, UnicodeString& chosen) override
     {
+        return runFileDialog(request, chosen, false);
+    }
+
+    bool openFile(const OpenFileRequest& request, UnicodeString& chosen) override
+    {
+        return runFileDialog(request, chosen, true);
+    }
+
+private:
+    static bool runFileDialog(const FileRequest& request, UnicodeString& chosen, bool open)
+    {
         // "a|b|c|d" becomes "a\0b\0c\0d\0\0".
         WideStdString filter(request.filter.c_str(), static_cast<size_t>(request.filter.Length()));
         std::replace(filter.begin(), filter.end(), L'|', L'\0');
@@ -105,9 +116,10 @@ public:
         info.lpstrTitle = request.title.IsEmpty() ? nullptr : request.title.c_str();
         info.lpstrDefExt = request.defaultExt.IsEmpty() ? nullptr : request.defaultExt.c_str();
         info.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-        if (request.overwritePrompt) info.Flags |= OFN_OVERWRITEPROMPT;
+        if (!open && request.overwritePrompt) info.Flags |= OFN_OVERWRITEPROMPT;
+        if (open && request.fileMustExist) info.Flags |= OFN_FILEMUSTEXIST;
         if (request.resizable) info.Flags |= OFN_ENABLESIZING;
-        if (!GetSaveFileNameW(&info)) return false;
+        if (!(open ? GetOpenFileNameW(&info) : GetSaveFileNameW(&info))) return false;
         chosen = UnicodeString(name.data());
         return true;
     }
@@ -183,9 +195,28 @@ bool TSaveDialog::Execute(HWND owner)
     request.fileName = FileName;
     request.defaultExt = DefaultExt;
     request.overwritePrompt = OverwritePrompt;
+    request.resizable = EnableSizing;
     request.owner = owner;
     UnicodeString chosen;
     if (!modalUI().saveFile(request, chosen)) return false;
+    FileName = chosen;
+    return true;
+}
+
+bool TOpenDialog::Execute(HWND owner)
+{
+    OpenFileRequest request;
+    request.title = Title;
+    request.filter = Filter;
+    request.filterIndex = FilterIndex;
+    request.initialDir = InitialDir;
+    request.fileName = FileName;
+    request.defaultExt = DefaultExt;
+    request.fileMustExist = FileMustExist;
+    request.resizable = EnableSizing;
+    request.owner = owner;
+    UnicodeString chosen;
+    if (!modalUI().openFile(request, chosen)) return false;
     FileName = chosen;
     return true;
 }

@@ -43,6 +43,8 @@ struct MessageRequest {
     TMsgDlgButtons buttons;
     // Captions by button kind; empty: the system's own captions.
     std::vector<std::pair<TMsgDlgBtn, UnicodeString>> buttonCaptions;
+    // The button that Enter presses; one that is not among `buttons`: the first button.
+    TMsgDlgBtn defaultButton = mbOK;
 };
 
 // Options of the folder dialog, bit i of the set is option i.
@@ -57,18 +59,21 @@ struct FolderRequest {
     HWND owner = nullptr;
 };
 
-// The system's save dialog. Filter: "description|pattern|description|pattern...".
-struct SaveFileRequest {
+// The system's open and save dialogs. Filter: "description|pattern|description|pattern...".
+struct FileRequest {
     UnicodeString title;
     UnicodeString filter;
     int filterIndex = 1;  // 1-based, as the class library counts
     UnicodeString initialDir;
     UnicodeString fileName;
     UnicodeString defaultExt;
-    bool overwritePrompt = false;
+    bool overwritePrompt = false;  // save only
+    bool fileMustExist = false;    // open only
     bool resizable = true;
     HWND owner = nullptr;
 };
+using SaveFileRequest = FileRequest;
+using OpenFileRequest = FileRequest;
 
 class ModalUI {
 public:
@@ -79,6 +84,7 @@ public:
     virtual bool selectFolder(const FolderRequest& request, UnicodeString& chosen) = 0;
     // True with the chosen file name when the user confirmed.
     virtual bool saveFile(const SaveFileRequest& request, UnicodeString& chosen) = 0;
+    virtual bool openFile(const OpenFileRequest& request, UnicodeString& chosen) = 0;
 };
 
 ModalUI& modalUI();
@@ -92,14 +98,21 @@ void ShowMessage(const UnicodeString& message);
 bool SelectDirectory(const UnicodeString& caption, const UnicodeString& root, UnicodeString& directory,
                      TSelectDirExtOpts options, TWinControl* parent = nullptr);
 
-// Present on forms; the system file dialogs go through the same service later.
+// Asks the modal-UI service for an existing file to open.
 class TOpenDialog : public TComponent {
 public:
     using TComponent::TComponent;
     UnicodeString FileName;
     UnicodeString Filter;
+    int FilterIndex = 1;
     UnicodeString InitialDir;
     UnicodeString Title;
+    UnicodeString DefaultExt;
+    bool FileMustExist = false;
+    // The dialog window can be resized by the user.
+    bool EnableSizing = true;
+    // True with FileName set when the user confirmed.
+    bool Execute(HWND owner = nullptr);
 };
 
 // Asks the modal-UI service for a file name to save under.
@@ -113,6 +126,7 @@ public:
     UnicodeString Title;
     UnicodeString DefaultExt;
     bool OverwritePrompt = false;
+    bool EnableSizing = true;
     // True with FileName set when the user confirmed.
     bool Execute(HWND owner = nullptr);
 };

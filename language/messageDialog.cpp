@@ -53,9 +53,7 @@ int TLanguage::MessageDlg(const UnicodeString& message, TMsgDlgType type, TMsgDl
     for (const ButtonCaptionId& entry : buttonCaptionIds)
         if (buttons.Contains(entry.button))
             request.buttonCaptions.emplace_back(entry.button, stringResList[entry.id]);
-    // The modal-UI request has no place for the default button yet: the system box makes
-    // the first button the default, which is OK wherever OK is shown.
-    (void)defaultButton;
+    request.defaultButton = defaultButton;
     return modalUI().messageBox(request);
 }
 

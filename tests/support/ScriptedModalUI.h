@@ -38,12 +38,23 @@ public:
         return !chosen.IsEmpty();
     }
 
+    bool openFile(const OpenFileRequest& request, UnicodeString& chosen) override
+    {
+        openRequests.push_back(request);
+        if (openAnswers.empty()) return false;
+        chosen = openAnswers.front();
+        openAnswers.pop_front();
+        return !chosen.IsEmpty();
+    }
+
     std::vector<MessageRequest> messages;
     std::deque<int> answers;
     std::vector<FolderRequest> folderRequests;
     std::deque<UnicodeString> folderAnswers;  // an empty entry cancels
     std::vector<SaveFileRequest> saveRequests;
     std::deque<UnicodeString> saveAnswers;  // an empty entry cancels
+    std::vector<OpenFileRequest> openRequests;
+    std::deque<UnicodeString> openAnswers;  // an empty entry cancels
 
 private:
     ModalUI* previous_;
