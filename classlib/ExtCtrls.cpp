@@ -30,9 +30,22 @@ void TImage::Paint(HDC dc)
     HDC memory = CreateCompatibleDC(dc);
     {
         unique_select_object selected(memory, picture_.Handle());
-        if (Stretch) {
+        const int pw = picture_.Width(), ph = picture_.Height();
+        const bool tooLarge = pw > width_ || ph > height_;
+        if (Proportional && (Stretch || tooLarge) && pw > 0 && ph > 0) {
+            // The largest size of the picture's shape that fits the control.
+            int w = width_, h = static_cast<int>(static_cast<long long>(ph) * width_ / pw);
+            if (h > height_) {
+                h = height_;
+                w = static_cast<int>(static_cast<long long>(pw) * height_ / ph);
+            }
+            int x = Center ? (width_ - w) / 2 : 0;
+            int y = Center ? (height_ - h) / 2 : 0;
             SetStretchBltMode(dc, HALFTONE);
-            StretchBlt(dc, 0, 0, width_, height_, memory, 0, 0, picture_.Width(), picture_.Height(), SRCCOPY);
+            StretchBlt(dc, x, y, w, h, memory, 0, 0, pw, ph, SRCCOPY);
+        } else if (Stretch) {
+            SetStretchBltMode(dc, HALFTONE);
+            StretchBlt(dc, 0, 0, width_, height_, memory, 0, 0, pw, ph, SRCCOPY);
         } else {
             int x = Center ? (width_ - picture_.Width()) / 2 : 0;
             int y = Center ? (height_ - picture_.Height()) / 2 : 0;

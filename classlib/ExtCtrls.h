@@ -18,11 +18,13 @@ protected:
 };
 
 // A picture painted by its parent, stretched to the control's size when Stretch is on.
+// Proportional scales a picture larger than the control down, keeping its shape.
 class TImage : public TGraphicControl {
 public:
     explicit TImage(TComponent* owner) : TGraphicControl(owner) {}
     TBitmap& Picture() { return picture_; }
     bool Stretch = false;
+    bool Proportional = false;
     bool Center = false;
     void Paint(HDC dc) override;
 

@@ -102,7 +102,16 @@ void TForm::SetClientSize(int width, int height)
 
 void TForm::boundsChanged()
 {
-    if (handle_) MoveWindow(handle_, left_, top_, width_, height_, TRUE);
+    if (!handle_) return;
+    MoveWindow(handle_, left_, top_, width_, height_, TRUE);
+    // OnCanResize may have kept the window at its size: then no change is reported back.
+    RECT actual = {};
+    if (!IsIconic(handle_) && !IsZoomed(handle_) && GetWindowRect(handle_, &actual)) {
+        left_ = actual.left;
+        top_ = actual.top;
+        width_ = actual.right - actual.left;
+        height_ = actual.bottom - actual.top;
+    }
 }
 
 void TForm::SetFormStyle(TFormStyle style)
@@ -130,6 +139,22 @@ void TForm::centerOnScreen()
     SetBounds(left < work.left ? work.left : left, top < work.top ? work.top : top, width_, height_);
 }
 
+void TForm::centerOnMainForm()
+{
+    TForm* main = Application->MainForm();
+    if (!main || main == this || !main->HandleAllocated() || !main->Visible()) {
+        centerOnScreen();
+        return;
+    }
+    RECT work = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    int left = main->Left() + (main->Width() - width_) / 2;
+    int top = main->Top() + (main->Height() - height_) / 2;
+    left = std::max(static_cast<int>(work.left), std::min(left, static_cast<int>(work.right) - width_));
+    top = std::max(static_cast<int>(work.top), std::min(top, static_cast<int>(work.bottom) - height_));
+    SetBounds(left, top, width_, height_);
+}
+
 void TForm::Show()
 {
     SetVisible(true);
@@ -141,6 +166,7 @@ void TForm::visibleChanged()
     if (!handle_) return;
     if (visible_) {
         if (!shownOnce_ && Position == poScreenCenter) centerOnScreen();
+        if (!shownOnce_ && Position == poMainFormCenter) centerOnMainForm();
         shownOnce_ = true;
         if (OnShow) OnShow(this);
         ShowWindow(handle_, SW_SHOW);
@@ -272,6 +298,14 @@ LRESULT TForm::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
             }
         }
         break;
+    }
+    case WM_GETMINMAXINFO: {
+        // A form may be laid out larger than the screen (its design size); the system would
+        // otherwise cut it to the screen before the form sets its real size.
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMaxTrackSize.x = std::max(info->ptMaxTrackSize.x, 32767L);
+        info->ptMaxTrackSize.y = std::max(info->ptMaxTrackSize.y, 32767L);
+        return 0;
     }
     case WM_INITMENUPOPUP:
         TMenuItem::refreshPopup(reinterpret_cast<HMENU>(wParam));

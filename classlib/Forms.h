@@ -64,6 +64,8 @@ protected:
 
 private:
     void centerOnScreen();
+    // Centred on the application's main form (on the screen without one), kept on the work area.
+    void centerOnMainForm();
     const wchar_t* windowClassName_;
     TFormStyle formStyle_ = fsNormal;
     TBorderStyle borderStyle_ = bsSizeable;

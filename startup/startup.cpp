@@ -16,8 +16,6 @@ UnicodeString ownFileWithExtension(const wchar_t* extension)
 }
 }  // namespace
 
-UnicodeString ErrLogFileName;
-UnicodeString cfgfile;
 UnicodeString iniFileName = ownFileWithExtension(L".ini");
 UnicodeString errFileName = ownFileWithExtension(L".err");
 

@@ -4,6 +4,7 @@
 
 #include "UString.h"
 #include "startup/osVersion.h"
+#include "winutil/hostFiles.h"
 
 #include <windows.h>
 
@@ -15,8 +16,6 @@ enum privileges : int {
     privAllUsers = 1,    // may install for all users (elevated, or an administrator without UAC)
 };
 
-extern UnicodeString ErrLogFileName;
-extern UnicodeString cfgfile;
 extern UnicodeString iniFileName;  // the setup program's path with ".ini"
 extern UnicodeString errFileName;  // the setup program's path with ".err"
 

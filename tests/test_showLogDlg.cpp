@@ -1,0 +1,416 @@
+// The log viewer on real windows: option bits and button packing, one dialog per file
+// name, closing with and without freeing, geometry in the settings file, and what each
+// button does to the memo and the files.
+#include <gtest/gtest.h>
+
+#include "language/TLanguageSrc.h"
+#include "tests/support/ScriptedModalUI.h"
+#include "tests/support/TestFiles.h"
+#include "winutil/hostFiles.h"
+#include "winutil/showLogDlg.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+UnicodeString u(const char* text) { return UnicodeString::fromUtf8(text); }
+
+void writeFile(const UnicodeString& name, const std::string& bytes) { ASSERT_TRUE(fileio::writeAll(name, bytes)); }
+
+// Frees the dialogs a test leaves open and what Release posted.
+void closeAllDialogs()
+{
+    while (!logFormMapList.empty()) delete logFormMapList.begin()->second.dialog;
+    Application->ProcessMessages();
+}
+
+class LogViewer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = testfiles::scratchFolder(L"logviewer");
+        savedTable = stringResList;
+        stringResList[1106] = _D("cannot open: ");
+        stringResList[1130] = _D("errors found: ");
+        stringResList[1131] = _D("delete the error log?");
+        stringResList[1132] = _D("deleted");
+        stringResList[1133] = _D("not deleted: ");
+        stringResList[1134] = _D(" (kept)");
+        stringResList[1138] = _D("Unable to save file : ");
+        stringResList[1139] = _D("Unable to open logfile : \r\n");
+        ErrLogFileName = folder + _D("errors.log");
+        cfgfile = UnicodeString();
+        logFile = folder + _D("app.log");
+        writeFile(logFile, "first line\r\nsecond line\r\n");
+    }
+    void TearDown() override
+    {
+        closeAllDialogs();
+        logEditorLauncher() = TLogEditorLauncher();
+        ErrLogFileName = UnicodeString();
+        cfgfile = UnicodeString();
+        stringResList = savedTable;
+        testfiles::removeTree(folder);
+    }
+
+    static std::vector<UnicodeString> memoLines(TshowLogDlg* dialog)
+    {
+        std::vector<UnicodeString> lines;
+        TStrings* memo = dialog->Memo1->Lines();
+        for (int i = 0; i < memo->Count(); ++i) lines.push_back(memo->Get(i));
+        return lines;
+    }
+
+    UnicodeString folder;
+    UnicodeString logFile;
+    std::map<int, UnicodeString> savedTable;
+    ScriptedModalUI ui;
+};
+
+TEST_F(LogViewer, DefaultOptionsGiveTheSmallDialogWithSixButtons)
+{
+    TshowLogDlg* dialog = openLogForm(logFile, 0);
+    EXPECT_EQ(dialog->Width(), std::min(500, GetSystemMetrics(SM_CXSCREEN)));
+    EXPECT_EQ(dialog->Height(), std::min(200, GetSystemMetrics(SM_CYSCREEN)));
+    EXPECT_EQ(dialog->Position, poMainFormCenter);
+    EXPECT_EQ(dialog->Caption(), logFile);
+    EXPECT_EQ(dialog->Tag, 1);
+    EXPECT_FALSE(dialog->panelImage->Visible());
+    EXPECT_FALSE(dialog->ProgressBar1->Visible());
+    EXPECT_FALSE(dialog->lblBytes->Visible());
+    EXPECT_FALSE(dialog->lblNumOfDownloadsInfo->Visible());
+    EXPECT_NE(dialog->Memo1->Font().Name(), UnicodeString(_D("Courier new")));
+    for (TButton* b : {static_cast<TButton*>(dialog->btnSAveAs), static_cast<TButton*>(dialog->btnClearLog),
+                       static_cast<TButton*>(dialog->btnClearScreen), static_cast<TButton*>(dialog->btnShowErrors),
+                       dialog->btnShowLog, dialog->Button1}) {
+        EXPECT_TRUE(b->Visible() && b->Enabled()) << b->Name;
+        EXPECT_TRUE(IsWindowVisible(b->Handle())) << b->Name;
+    }
+    // The memo takes the picture panel's place; the buttons keep their gaps to the right edge.
+    EXPECT_EQ(dialog->Memo1->Left() + dialog->Memo1->Width(), dialog->Panel1->ClientWidth() - 11);
+    EXPECT_EQ(dialog->ClientWidth() - (dialog->Button1->Left() + dialog->Button1->Width()), 14);
+    EXPECT_EQ(memoLines(dialog), (std::vector<UnicodeString>{_D("first line"), _D("second line")}));
+    EXPECT_TRUE(IsWindowVisible(dialog->Handle()));
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(LogViewer, OptionBitsShowPartsAndHiddenButtonsLeaveNoGap)
+{
+    TshowLogDlg* plain = new TshowLogDlg(nullptr, 0);
+    std::unique_ptr<TshowLogDlg> freePlain(plain);
+    struct Case {
+        unsigned short options;
+        // Expected move to the right of save as, clear log, clear screen, show errors, show log.
+        int moves[5];
+    };
+    const Case cases[] = {
+        {0x0040 | 0x0100, {162, -1, 81, -1, 0}},
+        {0x0020, {-1, 0, 0, 0, 0}},
+        {0x0200, {81, 81, 81, 81, -1}},
+        {0x0020 | 0x0040 | 0x0080 | 0x0100 | 0x0200, {-1, -1, -1, -1, -1}},
+    };
+    auto buttons = [](TshowLogDlg* d) {
+        return std::vector<TButton*>{d->btnSAveAs, d->btnClearLog, d->btnClearScreen, d->btnShowErrors, d->btnShowLog};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        std::unique_ptr<TshowLogDlg> dialog(new TshowLogDlg(nullptr, c.options));
+        for (size_t i = 0; i < 5; ++i) {
+            TButton* b = buttons(dialog.get())[i];
+            if (c.moves[i] < 0) {
+                EXPECT_FALSE(b->Visible() || b->Enabled()) << b->Name;
+            } else {
+                EXPECT_TRUE(b->Visible() && b->Enabled()) << b->Name;
+                EXPECT_EQ(b->Left() - buttons(plain)[i]->Left(), c.moves[i]) << b->Name;
+            }
+        }
+        EXPECT_TRUE(dialog->Button1->Visible());
+    }
+
+    std::unique_ptr<TshowLogDlg> full(new TshowLogDlg(nullptr, 0x0002 | 0x0004 | 0x0008 | 0x0010));
+    EXPECT_TRUE(full->ProgressBar1->Visible());
+    for (TLabel* l : {full->lblBytes, full->lblBytesInfo, full->lblNumOfDownloads, full->lblNumOfDownloadsInfo})
+        EXPECT_TRUE(l->Visible()) << l->Name;
+    EXPECT_EQ(full->Memo1->Font().Name(), UnicodeString(_D("Courier new")));
+    EXPECT_TRUE(full->panelImage->Visible());
+    EXPECT_EQ(full->minWidth, 900);
+    EXPECT_EQ(full->minHeight, 370);
+    EXPECT_EQ(full->Width(), std::min(900, GetSystemMetrics(SM_CXSCREEN)));
+    EXPECT_EQ(full->panelImage->Left() - (full->Memo1->Left() + full->Memo1->Width()), 6);
+}
+
+TEST_F(LogViewer, OneDialogPerFileNameAndLetterCaseCounts)
+{
+    TshowLogDlg* first = openLogForm(logFile, 0);
+    writeFile(logFile, "changed\r\n");
+    EXPECT_EQ(openLogForm(logFile, 0x0010), first) << "the second call's options are ignored";
+    EXPECT_EQ(logFormMapList.size(), 1u);
+    EXPECT_EQ(logFormMapList[logFile].reserved, -1);
+    EXPECT_EQ(memoLines(first).front(), UnicodeString(_D("first line"))) << "not reloaded";
+    EXPECT_FALSE(first->panelImage->Visible());
+
+    UnicodeString otherCase = logFile.UpperCase();
+    TshowLogDlg* second = openLogForm(otherCase, 0);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(logFormMapList.size(), 2u);
+    EXPECT_EQ(memoLines(second), std::vector<UnicodeString>{_D("changed")}) << "Windows opens the same file";
+}
+
+TEST_F(LogViewer, ClosingFreesTheDialogAndKeepsItsGeometry)
+{
+    cfgfile = folder + _D("settings.ini");
+    writeFile(cfgfile, "[other]\r\nkept=1\r\n");
+    TshowLogDlg* dialog = openLogForm(logFile, 0);
+    // The settings file exists but has no geometry yet: the minimum size, centred on the screen.
+    EXPECT_EQ(dialog->Width(), 500);
+    EXPECT_EQ(dialog->Left(), GetSystemMetrics(SM_CXSCREEN) / 2 - 250);
+    EXPECT_EQ(dialog->Position, poDesigned);
+    dialog->SetBounds(40, 30, 640, 300);
+    dialog->Button1->Click();
+    EXPECT_EQ(logFormMapList.count(logFile), 1u) << "freed once the click has been handled";
+    Application->ProcessMessages();
+    EXPECT_EQ(logFormMapList.count(logFile), 0u) << "the entry goes with the dialog";
+
+    std::string ini = testfiles::readAll(cfgfile);
+    EXPECT_NE(ini.find("[showLogDlgDefaults]"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("kept=1"), std::string::npos) << ini;
+
+    writeFile(logFile, "reloaded\r\n");
+    TshowLogDlg* again = openLogForm(logFile, 0);
+    EXPECT_EQ(memoLines(again), std::vector<UnicodeString>{_D("reloaded")});
+    EXPECT_EQ(again->Left(), 40);
+    EXPECT_EQ(again->Top(), 30);
+    EXPECT_EQ(again->Width(), 640);
+    EXPECT_EQ(again->Height(), 300);
+}
+
+TEST_F(LogViewer, WithoutFreeOnCloseTheDialogStaysAndTellsItsWindow)
+{
+    TshowLogDlg* dialog = openLogForm(logFile, 0);
+    dialog->freeOnClose = false;
+    dialog->Button1->Click();
+    Application->ProcessMessages();
+    ASSERT_EQ(logFormMapList.count(logFile), 1u);
+    EXPECT_TRUE(IsWindowVisible(dialog->Handle())) << "no notify window: nothing else happens";
+
+    TForm receiver(nullptr);
+    dialog->notifyWindow = receiver.Handle();
+    dialog->Tag = 7;
+    dialog->Close();
+    MSG msg = {};
+    ASSERT_TRUE(PeekMessageW(&msg, receiver.Handle(), WM_LOGDLG_CLOSED, WM_LOGDLG_CLOSED, PM_REMOVE));
+    EXPECT_EQ(msg.message, 0x7FDu);
+    EXPECT_EQ(msg.wParam, 7u);
+    EXPECT_EQ(msg.lParam, reinterpret_cast<LPARAM>(dialog));
+    EXPECT_TRUE(IsWindowVisible(dialog->Handle()));
+}
+
+TEST_F(LogViewer, ALogThatCannotBeLoadedIsReportedOnlyWhenAsked)
+{
+    UnicodeString missing = folder + _D("missing.log");
+    TshowLogDlg* quiet = openLogForm(missing, 0);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(memoLines(quiet).empty());
+
+    TshowLogDlg* loud = openLogForm(folder + _D("other.log"), 0x0001);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].type, mtError);
+    EXPECT_EQ(ui.messages[0].text, _D("Unable to open logfile : \r\n") + folder + _D("other.log"));
+    EXPECT_TRUE(ui.messages[0].buttons == TMsgDlgButtons{mbOK});
+
+    // Shown again after the file went away: the memo keeps what it showed.
+    loud->Memo1->Lines()->SetText(_D("kept"));
+    loud->Hide();
+    loud->Show();
+    EXPECT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(memoLines(loud), std::vector<UnicodeString>{_D("kept")});
+}
+
+TEST_F(LogViewer, ShowErrorsAppendsTheErrorLinesWithACount)
+{
+    writeFile(ErrLogFileName, "ok\r\n!ERROR! one\r\nwarning !error! lower case\r\nin the middle !ERROR! two\r\n"
+                              "ok again\r\n!ERROR!three\r\n");
+    TshowLogDlg* dialog = openLogForm(logFile, 0);
+    dialog->btnShowErrors->Click();
+    const std::vector<UnicodeString> block = {UnicodeString(WideStdString(74, L'-')), _D("!ERROR! one"),
+                                              _D("in the middle !ERROR! two"), _D("!ERROR!three"),
+                                              _D("errors found: 3 --------------------------")};
+    std::vector<UnicodeString> expected = {_D("first line"), _D("second line")};
+    expected.insert(expected.end(), block.begin(), block.end());
+    EXPECT_EQ(memoLines(dialog), expected);
+
+    dialog->btnShowErrors->Click();
+    expected.insert(expected.end(), block.begin(), block.end());
+    EXPECT_EQ(memoLines(dialog), expected);
+
+    DeleteFileW(ErrLogFileName.c_str());
+    dialog->btnShowErrors->Click();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, _D("cannot open: ") + ErrLogFileName);
+    EXPECT_EQ(memoLines(dialog).size(), expected.size());
+
+    dialog->btnClearScreen->Click();
+    EXPECT_TRUE(memoLines(dialog).empty());
+    EXPECT_EQ(testfiles::readAll(logFile), "first line\r\nsecond line\r\n") << "clear screen touches no file";
+}
+
+TEST_F(LogViewer, ClearLogAsksThenDeletesAndReports)
+{
+    writeFile(ErrLogFileName, "!ERROR! x\r\n");
+    TshowLogDlg* dialog = openLogForm(logFile, 0);
+    struct Step {
+        int answer;
+        bool fileBefore;
+        const wchar_t* report;  // null: no second box
+    };
+    const Step steps[] = {
+        {mrNo, true, nullptr},
+        {mrCancel, true, nullptr},
+        {mrYes, true, L"deleted"},
+        {mrYes, false, nullptr},  // nothing to delete: the failure text
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.answer);
+        ui.messages.clear();
+        ui.answers = {s.answer};
+        ASSERT_EQ(FileExists(ErrLogFileName), s.fileBefore);
+        dialog->btnClearLog->Click();
+        ASSERT_GE(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].type, mtConfirmation);
+        EXPECT_EQ(ui.messages[0].text, UnicodeString(_D("delete the error log?")));
+        EXPECT_TRUE(ui.messages[0].buttons == (TMsgDlgButtons{mbYes, mbNo}));
+        if (s.answer != mrYes) {
+            EXPECT_EQ(ui.messages.size(), 1u);
+            EXPECT_TRUE(FileExists(ErrLogFileName));
+            continue;
+        }
+        ASSERT_EQ(ui.messages.size(), 2u);
+        EXPECT_EQ(ui.messages[1].type, mtInformation);
+        EXPECT_EQ(ui.messages[1].text, s.report ? UnicodeString(s.report)
+                                                : _D("not deleted: ") + ErrLogFileName + _D(" (kept)"));
+        EXPECT_FALSE(FileExists(ErrLogFileName));
+    }
+    EXPECT_EQ(memoLines(dialog).size(), 2u) << "the memo is not touched";
+}
+
+TEST_F(LogViewer, SaveAsWritesTheMemoOrSaysWhyNot)
+{
+    TshowLogDlg* dialog = openLogForm(logFile, 0);
+    dialog->Memo1->Lines()->Add(u("Łukasz – 東京"));
+
+    ui.saveAnswers = {UnicodeString()};  // cancelled
+    dialog->btnSAveAs->Click();
+    ASSERT_EQ(ui.saveRequests.size(), 1u);
+    const SaveFileRequest& request = ui.saveRequests[0];
+    EXPECT_EQ(request.initialDir, folder);
+    EXPECT_EQ(request.filter, UnicodeString(_D("logfiles (*.log)|*.log|All files (*.*)|*.*")));
+    EXPECT_EQ(request.filterIndex, 1);
+    EXPECT_EQ(request.defaultExt, UnicodeString(_D("log")));
+    EXPECT_TRUE(request.resizable);
+    EXPECT_TRUE(ui.messages.empty());
+
+    UnicodeString target = folder + _D("copy.log");
+    ui.saveAnswers = {target};
+    dialog->btnSAveAs->Click();
+    TStringList saved;
+    saved.LoadFromFile(target);
+    ASSERT_EQ(saved.Count(), 3);
+    EXPECT_EQ(saved.Get(2), u("Łukasz – 東京")) << "letters outside the code page are kept";
+    EXPECT_NE(testfiles::readAll(target).find(std::string("l\0i\0n\0e\0\r\0\n\0", 12)), std::string::npos);
+
+    UnicodeString unwritable = folder + _D("no such folder\\copy.log");
+    ui.saveAnswers = {unwritable};
+    dialog->btnSAveAs->Click();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].type, mtError);
+    EXPECT_EQ(ui.messages[0].text, _D("Unable to save file : ") + unwritable);
+}
+
+TEST_F(LogViewer, SaveAsKeepsAnsiTextAnsi)
+{
+    TshowLogDlg* dialog = openLogForm(logFile, 0);
+    UnicodeString target = folder + _D("plain.log");
+    ui.saveAnswers = {target};
+    dialog->btnSAveAs->Click();
+    EXPECT_EQ(testfiles::readAll(target), "first line\r\nsecond line\r\n");
+}
+
+TEST_F(LogViewer, ShowLogStartsTheEditorWithQuotedPaths)
+{
+    struct Launch {
+        UnicodeString program, commandLine;
+    };
+    std::vector<Launch> launches;
+    UnicodeString registered;
+    logEditorLauncher().findExecutable = [&](UnicodeString extension, UnicodeString& program) {
+        EXPECT_EQ(extension, UnicodeString(_D(".TXT")));
+        program = registered;
+        return registered.IsEmpty() ? 31 : 42;
+    };
+    logEditorLauncher().start = [&](const UnicodeString& program, const UnicodeString& commandLine) {
+        launches.push_back({program, commandLine});
+    };
+    TshowLogDlg* dialog = openLogForm(logFile, 0);
+
+    ui.openAnswers = {UnicodeString()};
+    dialog->btnShowLog->Click();
+    ASSERT_EQ(ui.openRequests.size(), 1u);
+    EXPECT_EQ(ui.openRequests[0].fileName, ErrLogFileName);
+    EXPECT_EQ(ui.openRequests[0].filter, UnicodeString(_D("logfiles (*.log)|*.log|All files (*.*)|*.*")));
+    EXPECT_EQ(ui.openRequests[0].defaultExt, UnicodeString(_D("log")));
+    EXPECT_TRUE(launches.empty()) << "cancelled";
+
+    registered = _D("C:\\Program Files\\Editor\\edit.exe");
+    UnicodeString chosen = folder + _D("a log & more.log");
+    ui.openAnswers = {chosen};
+    dialog->btnShowLog->Click();
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].program, registered);
+    EXPECT_EQ(launches[0].commandLine, _D("\"C:\\Program Files\\Editor\\edit.exe\" \"") + chosen + _D("\""));
+
+    registered = UnicodeString();
+    ui.openAnswers = {chosen};
+    dialog->btnShowLog->Click();
+    ASSERT_EQ(launches.size(), 2u);
+    EXPECT_EQ(ExtractFileName(launches[1].program).LowerCase(), UnicodeString(_D("notepad.exe")));
+    EXPECT_TRUE(FileExists(launches[1].program)) << "the system's own notepad, by full path";
+    EXPECT_EQ(memoLines(dialog).size(), 2u) << "the chosen file is not loaded";
+}
+
+TEST_F(LogViewer, ResizingStopsAtTheMinimumSize)
+{
+    TshowLogDlg* dialog = openLogForm(logFile, 0x0010);
+    dialog->SetBounds(0, 0, 100, 50);
+    RECT r = {};
+    GetWindowRect(dialog->Handle(), &r);
+    EXPECT_EQ(r.right - r.left, 900);
+    EXPECT_EQ(dialog->Width(), 900);
+    EXPECT_EQ(dialog->Height(), 370);
+    dialog->SetBounds(0, 0, 1000, 400);
+    EXPECT_EQ(dialog->Width(), 1000);
+}
+
+TEST_F(LogViewer, ADestroyedDialogLeavesTheFormsList)
+{
+    TshowLogDlg* dialog = openLogForm(logFile, 0);
+    formsList.insert(dialog);  // as the language manager registers it
+    dialog->Close();
+    Application->ProcessMessages();
+    EXPECT_EQ(formsList.count(dialog), 0u);
+    EXPECT_TRUE(logFormMapList.empty());
+}
+
+TEST(FileSizeByName, SizesAndMissingFiles)
+{
+    UnicodeString folder = testfiles::scratchFolder(L"filesize");
+    UnicodeString name = folder + u("größe.bin");
+    ASSERT_TRUE(fileio::writeAll(name, std::string(12345, 'x')));
+    EXPECT_EQ(FileSizeByName(name), 12345);
+    EXPECT_EQ(FileSizeByName(folder + _D("missing.bin")), 0);
+    ASSERT_TRUE(fileio::writeAll(name, std::string()));
+    EXPECT_EQ(FileSizeByName(name), 0);
+    testfiles::removeTree(folder);
+}
+
+}  // namespace

@@ -1,0 +1,4 @@
+#include "winutil/hostFiles.h"
+
+UnicodeString ErrLogFileName;
+UnicodeString cfgfile;

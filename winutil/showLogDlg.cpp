@@ -1,0 +1,382 @@
+#include "winutil/showLogDlg.h"
+
+#include "language/TLanguageSrc.h"
+#include "winutil/hostFiles.h"
+#include "winutil/iniFile.h"
+#include "winutil/process.h"
+#include "winutil/registry.h"
+
+#include <cstdio>
+
+std::map<UnicodeString, formMap> logFormMapList;
+
+namespace {
+
+const wchar_t* const geometrySection = L"showLogDlgDefaults";
+const wchar_t* const logFilter = L"logfiles (*.log)|*.log|All files (*.*)|*.*";
+const wchar_t* const errorMarker = L"!ERROR!";
+
+template <class T>
+T* place(TComponent* owner, const wchar_t* name, TWinControl* parent, int left, int top, int width, int height,
+         TAnchors anchors)
+{
+    T* control = makeComponent<T>(owner);
+    control->Name = name;
+    control->SetBounds(left, top, width, height);
+    control->SetParent(parent);
+    control->SetAnchors(anchors);
+    return control;
+}
+
+void showBox(const UnicodeString& text, TMsgDlgType type, TMsgDlgButtons buttons = TMsgDlgButtons{mbOK})
+{
+    TLanguage::MessageDlg(text, type, buttons, mbOK);
+}
+
+// ANSI when the code page keeps every character, otherwise UTF-16: saving never turns
+// letters into question marks.
+TEncodingKind encodingThatKeeps(const UnicodeString& text)
+{
+    return strconv::ansiToWide(strconv::wideToAnsi(text.str())) == text.str() ? TEncodingKind::Ansi
+                                                                               : TEncodingKind::Unicode;
+}
+
+// Appends the lines to the memo in one step (adding them one by one re-reads the whole memo
+// for each line).
+void appendLines(TMemo& memo, const TStringList& lines)
+{
+    UnicodeString block = lines.Text();
+    if (block.Length() >= 2) block.SetLength(block.Length() - 2);
+    UnicodeString current = memo.Text();
+    if (current.IsEmpty()) {
+        memo.SetText(block);
+        return;
+    }
+    if (current[current.Length()] != _D('\n')) current += _D("\r\n");
+    memo.SetText(current + block);
+}
+
+UnicodeString systemNotepad()
+{
+    wchar_t folder[MAX_PATH] = {};
+    UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return _D("notepad.exe");
+    return IncludeTrailingPathDelimiter(UnicodeString(folder)) + _D("notepad.exe");
+}
+
+TLogEditorLauncher systemLauncher()
+{
+    TLogEditorLauncher launcher;
+    launcher.findExecutable = FindExecutableEx;
+    launcher.start = [](const UnicodeString& program, const UnicodeString& commandLine) {
+        mCreateProcess::createProcess(program, commandLine, UnicodeString(), mCreateProcess::crProcShow, false);
+    };
+    return launcher;
+}
+
+}  // namespace
+
+TLogEditorLauncher& logEditorLauncher()
+{
+    static TLogEditorLauncher launcher = systemLauncher();
+    if (!launcher.findExecutable || !launcher.start) launcher = systemLauncher();
+    return launcher;
+}
+
+long long FileSizeByName(UnicodeString fileName)
+{
+    FILE* file = _wfopen(fileName.c_str(), L"rb");
+    if (!file) return 0;
+    long long size = 0;
+    if (_fseeki64(file, 0, SEEK_END) == 0) size = _ftelli64(file);
+    fclose(file);
+    return size < 0 ? 0 : size;
+}
+
+TshowLogDlg* openLogForm(UnicodeString fileName, unsigned short options)
+{
+    auto found = logFormMapList.find(fileName);
+    if (found != logFormMapList.end()) {
+        found->second.dialog->BringToFront();
+        return found->second.dialog;
+    }
+    auto* dialog = new TshowLogDlg(nullptr, options);
+    dialog->logFileName = fileName;
+    dialog->SetCaption(fileName);
+    logFormMapList[fileName] = formMap{-1, dialog};
+    try {
+        dialog->Show();
+    } catch (...) {
+        delete dialog;  // takes its entry out
+        throw;
+    }
+    return dialog;
+}
+
+// ---------------------------------------------------------------- TshowLogDlg
+
+TshowLogDlg::TshowLogDlg(TComponent* owner, unsigned short options)
+    : TForm(owner, L"TshowLogDlg"), dlgOptions(options), freeOnClose(true), notifyWindow(nullptr), minWidth(500),
+      minHeight(200)
+{
+    Name = _D("showLogDlg");
+    SetCaption(_D("showLogDlg"));
+    Tag = 1;
+    Font().SetName(_D("Tahoma"));
+    Font().SetHeight(-11);
+    SetBounds(332, 334, Width(), Height());
+    SetClientSize(1199, 341);
+    Position = poDesigned;
+    createComponents();
+    if (languageObj) languageObj->setFormLanguageStrings(this);
+    OnShow = bindEvent(this, &TshowLogDlg::FormShow);
+    OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
+    OnCanResize = [this](TObject* sender, int& w, int& h, bool& resize) { FormCanResize(sender, w, h, resize); };
+    FormCreate(this);
+}
+
+TshowLogDlg::~TshowLogDlg() { FormDestroy(this); }
+
+void TshowLogDlg::createComponents()
+{
+    const TAnchors all = akLeft | akTop | akRight | akBottom;
+    const TAnchors rightBottom = akRight | akBottom;
+    Panel1 = place<TPanel>(this, L"Panel1", this, 8, 8, 1177, 274, all);
+    Panel1->SetCaption(_D("Panel1"));
+    Memo1 = place<TMemo>(this, L"Memo1", Panel1, 8, 8, 899, 258, all);
+    Memo1->ScrollBars = ssBoth;
+    Memo1->WordWrap = false;
+    Memo1->OnChange = bindEvent(this, &TshowLogDlg::Memo1Change);
+    panelImage = place<TPanel>(this, L"panelImage", Panel1, 913, 8, 253, 258, akTop | akRight);
+    panelImage->BevelOuter = bvNone;
+    panelImage->SetColor(clWhite);
+    Image1 = place<TImage>(this, L"Image1", panelImage, 6, 8, 241, 241, akTop | akRight);
+    Image1->Proportional = true;
+
+    lblBytes = place<TLabel>(this, L"lblBytes", this, 492, 288, 0, 13, rightBottom);
+    lblBytes->SetCaption(_D("lblBytes"));
+    lblBytesInfo = place<TLabel>(this, L"lblBytesInfo", this, 629, 288, 0, 13, rightBottom);
+    lblBytesInfo->SetCaption(_D("bytes"));
+    lblNumOfDownloadsInfo = place<TLabel>(this, L"lblNumOfDownloadsInfo", this, 492, 307, 0, 13, rightBottom);
+    lblNumOfDownloadsInfo->SetCaption(_D("processing :"));
+    lblNumOfDownloads = place<TLabel>(this, L"lblNumOfDownloads", this, 573, 307, 0, 13, rightBottom);
+    lblNumOfDownloads->SetCaption(_D("0/0"));
+    ProgressBar1 = place<TProgressBar>(this, L"ProgressBar1", this, 8, 295, 467, 16, akLeft | akRight | akBottom);
+
+    struct ButtonDesign {
+        const wchar_t* name;
+        int left;
+        const wchar_t* caption;
+        void (TshowLogDlg::*handler)(TObject*);
+    };
+    btnSAveAs = place<TBitBtn>(this, L"btnSAveAs", this, 705, 291, 75, 25, rightBottom);
+    btnClearLog = place<TBitBtn>(this, L"btnClearLog", this, 786, 291, 75, 25, rightBottom);
+    btnClearScreen = place<TBitBtn>(this, L"btnClearScreen", this, 867, 291, 75, 25, rightBottom);
+    btnShowErrors = place<TBitBtn>(this, L"btnShowErrors", this, 948, 291, 75, 25, rightBottom);
+    btnShowLog = place<TButton>(this, L"btnShowLog", this, 1029, 291, 75, 25, rightBottom);
+    Button1 = place<TButton>(this, L"Button1", this, 1110, 291, 75, 25, rightBottom);
+    const std::pair<TButton*, ButtonDesign> buttons[] = {
+        {btnSAveAs, {L"btnSAveAs", 705, L"save as ...", &TshowLogDlg::btnSAveAsClick}},
+        {btnClearLog, {L"btnClearLog", 786, L"clear log", &TshowLogDlg::btnClearLogClick}},
+        {btnClearScreen, {L"btnClearScreen", 867, L"clear screen", &TshowLogDlg::btnClearScreenClick}},
+        {btnShowErrors, {L"btnShowErrors", 948, L"show errors", &TshowLogDlg::btnShowErrorsClick}},
+        {btnShowLog, {L"btnShowLog", 1029, L"show log", &TshowLogDlg::btnShowLogClick}},
+        {Button1, {L"Button1", 1110, L"close", &TshowLogDlg::Button1Click}},
+    };
+    for (const auto& [button, design] : buttons) {
+        button->SetCaption(design.caption);
+        button->OnClick = bindEvent(this, design.handler);
+    }
+
+    StatusBar1 = place<TStatusBar>(this, L"StatusBar1", this, 0, 322, 1199, 19, akLeft | akBottom);
+    StatusBar1->SimplePanel = true;
+    SaveDialog1 = makeComponent<TSaveDialog>(this);
+    SaveDialog1->Name = _D("SaveDialog1");
+    OpenDialog1 = makeComponent<TOpenDialog>(this);
+    OpenDialog1->Name = _D("OpenDialog1");
+}
+
+void TshowLogDlg::FormCreate(TObject*)
+{
+    using namespace logDlgOptions;
+    ProgressBar1->SetVisible((dlgOptions & showProgress) != 0);
+    for (TLabel* label : {lblBytes, lblBytesInfo, lblNumOfDownloads, lblNumOfDownloadsInfo})
+        label->SetVisible((dlgOptions & showCounters) != 0);
+    if (dlgOptions & fixedPitchFont) Memo1->Font().SetName(_D("Courier new"));
+
+    if (dlgOptions & showImage) {
+        panelImage->Show();
+        Memo1->SetWidth(panelImage->Left() - Memo1->Left() - 6);
+        minWidth = 900;
+        minHeight = 370;
+    } else {
+        panelImage->Hide();
+        Memo1->SetWidth(panelImage->Left() + panelImage->Width() - Memo1->Left());
+        minWidth = 500;
+        minHeight = 200;
+    }
+    hideButtons();
+    applyStoredGeometry();
+}
+
+void TshowLogDlg::hideButtons()
+{
+    // Left to right; a hidden button's place is taken by the buttons to its left, so the
+    // remaining ones stay packed against the right edge.
+    const std::pair<unsigned short, TButton*> order[] = {
+        {logDlgOptions::hideSaveAs, btnSAveAs},         {logDlgOptions::hideClearLog, btnClearLog},
+        {logDlgOptions::hideClearScreen, btnClearScreen}, {logDlgOptions::hideShowErrors, btnShowErrors},
+        {logDlgOptions::hideShowLog, btnShowLog},
+    };
+    for (size_t i = 0; i < std::size(order); ++i) {
+        if (!(dlgOptions & order[i].first)) continue;
+        TButton* hidden = order[i].second;
+        hidden->SetEnabled(false);
+        hidden->Hide();
+        for (size_t left = 0; left < i; ++left)
+            order[left].second->SetLeft(order[left].second->Left() + hidden->Width() + 6);
+    }
+}
+
+void TshowLogDlg::applyStoredGeometry()
+{
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    if (!cfgfile.IsEmpty() && FileExists(cfgfile)) {
+        TReadStringListFromIniFile ini(cfgfile, geometrySection, false);
+        SetWidth(ini.readIntFromIni(_D("width"), minWidth));
+        SetHeight(ini.readIntFromIni(_D("height"), minHeight));
+        SetTop(ini.readIntFromIni(_D("top"), screenHeight / 2 - Height() / 2));
+        SetLeft(ini.readIntFromIni(_D("left"), screenWidth / 2 - Width() / 2));
+        Position = poDesigned;
+    } else {
+        SetWidth(std::min(minWidth, screenWidth));
+        SetHeight(std::min(minHeight, screenHeight));
+        Position = poMainFormCenter;
+    }
+}
+
+UnicodeString TshowLogDlg::shownFileName() const { return logFileName.IsEmpty() ? Caption() : logFileName; }
+
+void TshowLogDlg::FormShow(TObject*)
+{
+    UnicodeString fileName = shownFileName();
+    TStringList lines;
+    try {
+        lines.LoadFromFile(fileName);
+    } catch (const Exception&) {
+        if (dlgOptions & logDlgOptions::reportLoadError) showBox(stringResList[1139] + fileName, mtError);
+        return;
+    }
+    Memo1->Lines()->SetText(lines.Text());
+}
+
+void TshowLogDlg::FormCanResize(TObject*, int& newWidth, int& newHeight, bool& resize)
+{
+    if (newWidth < minWidth) newWidth = minWidth;
+    if (newHeight < minHeight) newHeight = minHeight;
+    resize = true;
+}
+
+void TshowLogDlg::FormClose(TObject*, TCloseAction& action)
+{
+    if (freeOnClose) {
+        saveDefaults();
+        action = caFree;
+        return;
+    }
+    if (notifyWindow)
+        PostMessageW(notifyWindow, WM_LOGDLG_CLOSED, static_cast<WPARAM>(Tag), reinterpret_cast<LPARAM>(this));
+    action = caNone;
+}
+
+void TshowLogDlg::FormDestroy(TObject*)
+{
+    // By dialog rather than by caption: a change of language may have re-translated it.
+    for (auto entry = logFormMapList.begin(); entry != logFormMapList.end();) {
+        if (entry->second.dialog == this) entry = logFormMapList.erase(entry);
+        else ++entry;
+    }
+    formsList.erase(this);
+}
+
+void TshowLogDlg::saveDefaults()
+{
+    TReadStringListFromIniFile ini(cfgfile, geometrySection, false);
+    ini.writeInt(_D("top"), Top());
+    ini.writeInt(_D("left"), Left());
+    ini.writeInt(_D("width"), Width());
+    ini.writeInt(_D("height"), Height());
+}
+
+void TshowLogDlg::readDefaults() {}
+
+void TshowLogDlg::Memo1Change(TObject*) {}
+
+void TshowLogDlg::btnSAveAsClick(TObject*)
+{
+    SaveDialog1->InitialDir = ExtractFilePath(ErrLogFileName);
+    SaveDialog1->Filter = logFilter;
+    SaveDialog1->FilterIndex = 1;
+    SaveDialog1->DefaultExt = _D("log");
+    SaveDialog1->EnableSizing = true;
+    if (!SaveDialog1->Execute(Handle())) return;
+    TStringList lines;
+    lines.SetText(Memo1->Text());
+    try {
+        lines.SaveToFile(SaveDialog1->FileName, encodingThatKeeps(lines.Text()));
+    } catch (const Exception&) {
+        showBox(stringResList[1138] + SaveDialog1->FileName, mtError);
+    }
+}
+
+void TshowLogDlg::btnClearLogClick(TObject*)
+{
+    if (TLanguage::MessageDlg(stringResList[1131], mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, mbOK) != mrYes) return;
+    if (!ErrLogFileName.IsEmpty() && DeleteFileW(ErrLogFileName.c_str()))
+        showBox(stringResList[1132], mtInformation);
+    else
+        showBox(stringResList[1133] + ErrLogFileName + stringResList[1134], mtInformation);
+}
+
+void TshowLogDlg::btnClearScreenClick(TObject*) { Memo1->Lines()->Clear(); }
+
+void TshowLogDlg::btnShowErrorsClick(TObject*)
+{
+    TStringList log;
+    try {
+        log.LoadFromFile(ErrLogFileName);
+    } catch (const Exception&) {
+        showBox(stringResList[1106] + ErrLogFileName, mtError);
+        return;
+    }
+    TStringList block;
+    block.Add(UnicodeString(WideStdString(74, L'-')));
+    int errors = 0;
+    for (int i = 0; i < log.Count(); ++i) {
+        if (log.Get(i).Pos(UnicodeString(errorMarker)) == 0) continue;
+        block.Add(log.Get(i));
+        ++errors;
+    }
+    block.Add(stringResList[1130] + UnicodeString(errors) + _D(" --------------------------"));
+    appendLines(*Memo1, block);
+}
+
+void TshowLogDlg::btnShowLogClick(TObject*)
+{
+    OpenDialog1->Filter = logFilter;
+    OpenDialog1->FilterIndex = 1;
+    OpenDialog1->DefaultExt = _D("log");
+    OpenDialog1->FileName = ErrLogFileName;
+    OpenDialog1->EnableSizing = true;
+    if (!OpenDialog1->Execute(Handle())) return;
+
+    TLogEditorLauncher& launcher = logEditorLauncher();
+    UnicodeString editor;
+    launcher.findExecutable(_D(".TXT"), editor);
+    if (editor.IsEmpty()) editor = systemNotepad();
+    // Both in quotes: blanks in either path cannot make another program run or split the file name.
+    launcher.start(editor, _D("\"") + editor + _D("\" \"") + OpenDialog1->FileName + _D("\""));
+}
+
+void TshowLogDlg::Button1Click(TObject*) { Close(); }
