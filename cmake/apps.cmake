@@ -11,10 +11,14 @@ set(PAYLOAD_BUILT_INPUTS_DIR "${CMAKE_BINARY_DIR}/payload-inputs")
 file(MAKE_DIRECTORY "${PAYLOAD_BUILT_INPUTS_DIR}")
 
 # ---- the installed application
-add_executable(app_vantrelDL WIN32
-  app/vantrelDL/main.cpp app/vantrelDL/mainForm.cpp app/vantrelDL/vantrelDL.rc)
-target_link_libraries(app_vantrelDL PRIVATE classlib_gui)
+# The application's forms, files and log, shared by the program and its tests.
+add_library(app_core STATIC app/vantrelDL/mainForm.cpp app/vantrelDL/aboutForm.cpp
+  app/vantrelDL/appFiles.cpp app/vantrelDL/appLog.cpp)
+target_link_libraries(app_core PUBLIC winlib)
+add_executable(app_vantrelDL WIN32 app/vantrelDL/main.cpp app/vantrelDL/vantrelDL.rc)
+target_link_libraries(app_vantrelDL PRIVATE app_core)
 target_link_options(app_vantrelDL PRIVATE -municode -s)
+add_flag_images(app_vantrelDL)
 set_target_properties(app_vantrelDL PROPERTIES
   OUTPUT_NAME vantrelDL RUNTIME_OUTPUT_DIRECTORY "${PAYLOAD_BUILT_INPUTS_DIR}")
 
@@ -70,13 +74,19 @@ set(PAYLOAD_BUILT_INPUTS
   "${PAYLOAD_BUILT_INPUTS_DIR}/libeay32.dll"
   "${PAYLOAD_BUILT_INPUTS_DIR}/libssl32.dll")
 
+# Each language file must be well-formed XML for a parser other than the one the program uses.
+find_program(XMLLINT xmllint REQUIRED)
+add_test(NAME lang.xmllint COMMAND ${XMLLINT} --noout
+  "${PAYLOAD_BUILT_INPUTS_DIR}/vantrelDL_gb.xml" "${PAYLOAD_BUILT_INPUTS_DIR}/vantrelDL_de.xml"
+  "${PAYLOAD_BUILT_INPUTS_DIR}/vantrelDL_fr.xml" "${PAYLOAD_BUILT_INPUTS_DIR}/vantrelDL_es.xml")
+
 # The test of the inputs reads them, so they are built first whenever it is built, and it
 # compares the English language file with the application's own form, so it compiles the
 # form. Deferred to the end of the directory: the test target may be made after this file.
 function(payload_inputs_wire_their_test)
   if(TARGET test_payloadInputs)
     add_dependencies(test_payloadInputs payload_inputs)
-    target_sources(test_payloadInputs PRIVATE "${CMAKE_SOURCE_DIR}/app/vantrelDL/mainForm.cpp")
+    target_link_libraries(test_payloadInputs PRIVATE app_core)
   endif()
   if(TARGET test_uninstall)
     target_link_libraries(test_uninstall PRIVATE uninstall_core)

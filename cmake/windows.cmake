@@ -35,6 +35,8 @@ target_link_options(vantrelDLSetup PRIVATE -municode)
 set_target_properties(vantrelDLSetup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${DIST_DIR})
 
 include(cmake/payloadFiles.cmake)
+# The flag pictures of the language menu, made from Debian's flag set at build time.
+include(cmake/flags.cmake)
 # The payload inputs that the build makes: application, uninstaller, language files, stand-in DLLs.
 include(cmake/apps.cmake)
 # ... and the embedded payload made from them.
@@ -78,8 +80,6 @@ foreach(source ${WINDOWS_TESTS})
   endif()
 endforeach()
 
-# The flag pictures of the language menu, made from Debian's flag set at build time.
-include(cmake/flags.cmake)
 add_flag_images(test_languageManager)
 
 # End to end: the real setup program, driven through its windows' own messages.

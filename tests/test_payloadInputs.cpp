@@ -4,7 +4,10 @@
 // parses, with the texts the language manager and the message dialog rely on.
 #include <gtest/gtest.h>
 
+#include "app/vantrelDL/aboutForm.h"
 #include "app/vantrelDL/mainForm.h"
+#include "StdCtrls2.h"
+#include "winutil/showLogDlg.h"
 #include "app/vantrelDL/mainFormNames.h"
 #include "WinHandle.h"
 
@@ -255,6 +258,8 @@ std::set<int> requiredIds()
     for (int id = 31; id <= 34; ++id) ids.insert(id);
     for (int id = 1001; id <= 1005; ++id) ids.insert(id);
     for (int id = 1010; id <= 1014; ++id) ids.insert(id);
+    // The library's dialogs: log viewer, folders, browser.
+    for (int id : {1106, 1130, 1131, 1132, 1133, 1134, 1138, 1139, 1310, 1311}) ids.insert(id);
     return ids;
 }
 
@@ -274,13 +279,25 @@ std::map<int, std::wstring> stringResources(const Element& root)
     return texts;
 }
 
-const Element* mainFormEntry(const Element& root)
+const Element* formEntry(const Element& root, const wchar_t* name)
 {
     const Element* forms = root.child(L"Forms");
     if (!forms) return nullptr;
     for (const Element& form : forms->children)
-        if (form.attr(L"name") == mainFormNames::form) return &form;
+        if (form.attr(L"name") == name) return &form;
     return nullptr;
+}
+
+const Element* mainFormEntry(const Element& root) { return formEntry(root, mainFormNames::form); }
+
+// Whether the component is of the kind that the type keyword translates.
+bool kindMatches(TComponent* component, const std::wstring& type)
+{
+    if (type == L"TLabel") return dynamic_cast<TLabel*>(component) != nullptr;
+    if (type == L"TButton") return dynamic_cast<TButton*>(component) != nullptr;
+    if (type == L"TBitButton") return dynamic_cast<TBitBtn*>(component) != nullptr;
+    if (type == L"TMenuItem") return dynamic_cast<TMenuItem*>(component) != nullptr;
+    return false;
 }
 
 class LanguageFile : public ::testing::TestWithParam<const wchar_t*> {
@@ -402,6 +419,25 @@ TEST_P(LanguageFile, ParsesWithMsxml6IntoTheLayoutOfTheLanguageFiles)
     }
     EXPECT_EQ(types, expectedTypes);
 
+    // Every element of every form names a component of the real form, in its exact letter
+    // case, of the kind its keyword translates: translation skips any other without a word.
+    TMainForm mainForm(nullptr);
+    TAboutForm about(nullptr);
+    TshowLogDlg logViewer(nullptr, 0);
+    for (TForm* real : std::initializer_list<TForm*>{&mainForm, &about, &logViewer}) {
+        SCOPED_TRACE(real->Name.toUtf8());
+        const Element* entry = formEntry(root, real->Name.c_str());
+        ASSERT_NE(entry, nullptr);
+        EXPECT_FALSE(entry->attr(L"text").empty());
+        for (const Element& component : entry->children) {
+            SCOPED_TRACE(narrow(component.name));
+            TComponent* found = real->FindComponent(UnicodeString(component.name.c_str()));
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(found->Name, UnicodeString(component.name.c_str())) << "names differ in letter case";
+            EXPECT_TRUE(kindMatches(found, component.attr(L"type"))) << narrow(component.attr(L"type"));
+        }
+    }
+
     std::map<int, std::wstring> texts = stringResources(root);
     std::set<int> ids;
     for (const auto& entry : texts) {
@@ -425,8 +461,12 @@ TEST(PayloadInputs, EnglishFileCarriesTheTextsTheLibraryExpects)
         {33, L": language could not be set !"}, {34, L"Error while parsing XML file !"},
         {1001, L"O.K."},  {1002, L"Cancel"},  {1003, L"Yes"},  {1004, L"No"},  {1005, L"Retry"},
         {1010, L"Warning"}, {1011, L"Error"}, {1012, L"Information"}, {1013, L"Confirmation"}, {1014, L"Hint"},
+        {1138, L"Unable to save file : "}, {1139, L"Unable to open logfile : [newline]"},
+        {1310, L"getModulePath():GetModuleHandle returned "},
+        {1311, L"Unable to retrieve default browser installation path from registry, key : "},
     };
-    EXPECT_EQ(stringResources(parsed.root), expected);
+    std::map<int, std::wstring> texts = stringResources(parsed.root);
+    for (const auto& entry : expected) EXPECT_EQ(texts[entry.first], entry.second) << "id " << entry.first;
 }
 
 TEST(PayloadInputs, LettersBeyondAsciiSurviveTheConversion)
@@ -470,14 +510,9 @@ TEST(PayloadInputs, EnglishFormEntryMatchesTheApplicationsOwnForm)
         TComponent* found = form.FindComponent(UnicodeString(component.name.c_str()));
         ASSERT_NE(found, nullptr);
         EXPECT_EQ(found->Name, UnicodeString(component.name.c_str())) << "names differ in letter case";
-        TControl* control = dynamic_cast<TControl*>(found);
-        ASSERT_NE(control, nullptr);
-        if (component.attr(L"type") == L"TLabel") {
-            EXPECT_NE(dynamic_cast<TLabel*>(found), nullptr);
-        }
-        if (component.attr(L"type") == L"TButton") {
-            EXPECT_NE(dynamic_cast<TButton*>(found), nullptr);
-        }
-        EXPECT_EQ(control->Caption(), UnicodeString(component.attr(L"text").c_str()));
+        EXPECT_TRUE(kindMatches(found, component.attr(L"type")));
+        UnicodeString own = dynamic_cast<TControl*>(found) ? dynamic_cast<TControl*>(found)->Caption()
+                                                           : dynamic_cast<TMenuItem*>(found)->Caption();
+        EXPECT_EQ(own, UnicodeString(component.attr(L"text").c_str()));
     }
 }

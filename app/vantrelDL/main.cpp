@@ -1,6 +1,15 @@
-// Entry of the installed application.
+// Entry of the installed application: finds its data folder, starts its log and the
+// language manager, and runs the main window.
+#include "app/vantrelDL/appFiles.h"
+#include "app/vantrelDL/appLog.h"
 #include "app/vantrelDL/mainForm.h"
 #include "app/version.h"
+#include "language/TLanguageSrc.h"
+#include "winutil/hostFiles.h"
+
+#include "SysUtils.h"
+
+#include <memory>
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
@@ -8,8 +17,32 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         Application->Initialize();
         Application->MainFormOnTaskBar = true;
         Application->SetTitle(VANTREL_WIDE(VANTREL_PRODUCT_NAME));
+
+        const UnicodeString programFolder = ExtractFilePath(Application->ExeName());
+        const UnicodeString dataFolder = appFiles::dataFolder(programFolder);
+        // Without its data folder the program still runs; it keeps no settings and no log.
+        const bool haveDataFolder = ForceDirectories(dataFolder);
+        cfgfile = haveDataFolder ? appFiles::settingsFile(dataFolder) : UnicodeString();
+        ErrLogFileName = haveDataFolder ? appFiles::logFile(dataFolder) : UnicodeString();
+        TAppLog log(ErrLogFileName);
+        log.info(VANTREL_WIDE(VANTREL_PRODUCT_NAME " " VANTREL_VERSION_TEXT " started in ") + programFolder);
+
         Application->CreateForm(MainForm);
+        MainForm->dataFolder = dataFolder;
+        MainForm->log = &log;
+
+        // The language files lie beside the program; the choice is kept in the settings file.
+        std::unique_ptr<TLanguage> language(new TLanguage(
+            cfgfile, programFolder, _D("vantrelDL"), _D("Forms"), MainForm, MainForm->MainMenu1, MainForm->ImageList1,
+            [](TObject* s, TCanvas* c, const RECT& r, unsigned state) { MainForm->languageItemDraw(s, c, r, state); },
+            [](TObject* s, TCanvas* c, int& w, int& h) { MainForm->languageItemMeasure(s, c, w, h); }, nullptr));
+        languageObj = language.get();
+        languageObj->setFormLanguageStrings(MainForm);
+        languageObj->setMenuLanguageItemImage();
+
         Application->Run();
+        log.info(_D("ended"));
+        languageObj = nullptr;
     } catch (...) {
         Application->HandleException();
         return 1;

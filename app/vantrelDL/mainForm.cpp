@@ -1,6 +1,11 @@
 #include "app/vantrelDL/mainForm.h"
+
+#include "app/vantrelDL/aboutForm.h"
+#include "app/vantrelDL/appLog.h"
 #include "app/vantrelDL/mainFormNames.h"
 #include "app/version.h"
+#include "language/TLanguageSrc.h"
+#include "winutil/showLogDlg.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -18,45 +23,167 @@ T* place(TComponent* owner, const wchar_t* name, TWinControl* parent, int left, 
     return control;
 }
 
+TMenuItem* menuItem(TComponent* owner, TMenuItem* parent, const wchar_t* name, const wchar_t* caption)
+{
+    TMenuItem* item = makeComponent<TMenuItem>(owner);
+    item->Name = name;
+    item->SetCaption(caption);
+    parent->Add(item);
+    return item;
+}
+
+// The log viewer shows the program's log in a fixed-pitch font and says when it cannot be read.
+constexpr unsigned short logViewerOptions = logDlgOptions::reportLoadError | logDlgOptions::fixedPitchFont;
+
+constexpr int menuPicture = 16;
+constexpr int menuGap = 4;
+
 }  // namespace
 
 TMainForm::TMainForm(TComponent* owner) : TForm(owner, L"TMainForm")
 {
     Name = mainFormNames::form;
     SetCaption(VANTREL_WIDE(VANTREL_PRODUCT_NAME));
+    Font().SetName(_D("Tahoma"));
+    Font().SetHeight(-11);
     SetBorderStyle(bsSingle);
-    SetClientSize(440, 150);
+    SetBorderIcons(biSystemMenu | biMinimize);
+    SetClientSize(460, 214);
     Position = poScreenCenter;
     OnShow = bindEvent(this, &TMainForm::FormShow);
+    createMenu();
     createComponents();
+}
+
+void TMainForm::createMenu()
+{
+    ImageList1 = makeComponent<TImageList>(this);
+    ImageList1->Name = _D("ImageList1");
+    MainMenu1 = makeComponent<TMainMenu>(this);
+    MainMenu1->Name = _D("MainMenu1");
+    MainMenu1->Images = ImageList1;
+    TMenuItem* root = MainMenu1->Items();
+
+    mnuFile = menuItem(this, root, mainFormNames::mnuFile, L"&File");
+    mnuShowLog = menuItem(this, mnuFile, mainFormNames::mnuShowLog, L"Show &log ...");
+    mnuShowLog->OnClick = bindEvent(this, &TMainForm::showLogClick);
+    mnuExit = menuItem(this, mnuFile, mainFormNames::mnuExit, L"E&xit");
+    mnuExit->OnClick = bindEvent(this, &TMainForm::btnCloseClick);
+    mnuLanguage = menuItem(this, root, mainFormNames::mnuLanguage, L"&Language");
+    mnuHelp = menuItem(this, root, mainFormNames::mnuHelp, L"&Help");
+    mnuAbout = menuItem(this, mnuHelp, mainFormNames::mnuAbout, L"&About ...");
+    mnuAbout->OnClick = bindEvent(this, &TMainForm::aboutClick);
+    SetMenu(MainMenu1);
 }
 
 void TMainForm::createComponents()
 {
+    using namespace mainFormNames;
     lblProduct = place<TLabel>(this, mainFormNames::lblProduct, this, 16, 16, 0, 13);
     lblProduct->Font().SetStyle(fsBold);
     lblProduct->SetCaption(_D("This is the vantrel downloader."));
 
     lblVersionCaption = place<TLabel>(this, mainFormNames::lblVersionCaption, this, 16, 48, 0, 13);
     lblVersionCaption->SetCaption(_D("Version:"));
-    lblVersion = place<TLabel>(this, L"lblVersion", this, 120, 48, 0, 13);
+    lblVersion = place<TLabel>(this, L"lblVersion", this, 140, 48, 0, 13);
     lblVersion->SetCaption(VANTREL_WIDE(VANTREL_VERSION_TEXT));
 
     lblFolderCaption = place<TLabel>(this, mainFormNames::lblFolderCaption, this, 16, 77, 0, 13);
     lblFolderCaption->SetCaption(_D("Program folder:"));
-    // Read-only edit rather than a label: a long folder can be scrolled and copied.
-    edFolder = place<TEdit>(this, L"edFolder", this, 120, 74, 304, 21, akLeft | akTop | akRight);
+    // Read-only edits rather than labels: a long folder can be scrolled and copied.
+    edFolder = place<TEdit>(this, L"edFolder", this, 140, 74, 304, 21, akLeft | akTop | akRight);
     edFolder->SetReadOnly(true);
 
-    btnClose = place<TButton>(this, mainFormNames::btnClose, this, 349, 113, 75, 25, akRight | akBottom);
+    lblDataFolderCaption = place<TLabel>(this, mainFormNames::lblDataFolderCaption, this, 16, 106, 0, 13);
+    lblDataFolderCaption->SetCaption(_D("Data folder:"));
+    edDataFolder = place<TEdit>(this, L"edDataFolder", this, 140, 103, 304, 21, akLeft | akTop | akRight);
+    edDataFolder->SetReadOnly(true);
+
+    btnShowLog = place<TButton>(this, mainFormNames::btnShowLog, this, 238, 150, 105, 25, akRight | akBottom);
+    btnShowLog->SetCaption(_D("show log"));
+    btnShowLog->OnClick = bindEvent(this, &TMainForm::showLogClick);
+    btnClose = place<TButton>(this, mainFormNames::btnClose, this, 349, 150, 95, 25, akRight | akBottom);
     btnClose->SetCaption(_D("close"));
     btnClose->OnClick = bindEvent(this, &TMainForm::btnCloseClick);
+
+    StatusBar1 = place<TStatusBar>(this, L"StatusBar1", this, 0, 195, 460, 19, akLeft | akBottom);
+    StatusBar1->SimplePanel = true;
 }
 
 void TMainForm::FormShow(TObject*)
 {
     edFolder->SetText(ExtractFilePath(Application->ExeName()));
+    edDataFolder->SetText(dataFolder);
+    showCurrentLanguage();
     btnClose->SetFocus();
 }
 
 void TMainForm::btnCloseClick(TObject*) { Close(); }
+
+void TMainForm::showLogClick(TObject*)
+{
+    if (log) log->info(_D("log viewer opened"));
+    openLogForm(log ? log->fileName() : UnicodeString(), logViewerOptions);
+}
+
+void TMainForm::aboutClick(TObject*)
+{
+    std::unique_ptr<TAboutForm> about(new TAboutForm(this));
+    about->ShowModal();
+}
+
+void TMainForm::showCurrentLanguage()
+{
+    if (!languageObj) return;
+    auto name = languageObj->availableLanguages.find(languageObj->currentLanguage);
+    StatusBar1->SetSimpleText(name == languageObj->availableLanguages.end() ? languageObj->currentLanguage
+                                                                            : name->second);
+}
+
+LRESULT TMainForm::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_LANGUAGE_LOADED) {
+        // Sent while the language manager switches; it has chosen currentLanguage already.
+        if (languageObj && log) log->info(_D("language file loaded: ") + languageObj->xmlFileName);
+        if (languageObj) showCurrentLanguage();
+        return 0;
+    }
+    return TForm::wndProc(message, wParam, lParam);
+}
+
+void TMainForm::languageItemMeasure(TObject* Sender, TCanvas* canvas, int& width, int& height)
+{
+    auto* item = dynamic_cast<TMenuItem*>(Sender);
+    if (!item || !canvas) return;
+    width = menuGap + menuPicture + menuGap + menuPicture + 2 * menuGap + canvas->TextWidth(item->Caption()) + menuGap;
+    height = std::max(height, menuPicture + 6);
+}
+
+void TMainForm::languageItemDraw(TObject* Sender, TCanvas* canvas, const RECT& rect, unsigned state)
+{
+    auto* item = dynamic_cast<TMenuItem*>(Sender);
+    if (!item || !canvas) return;
+    HDC dc = canvas->Handle();
+    const bool selected = (state & odSelected) != 0;
+    FillRect(dc, &rect, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
+
+    const int top = rect.top + (rect.bottom - rect.top - menuPicture) / 2;
+    int x = rect.left + menuGap;
+    // The tick box the language manager gave the entry, then the flag of its language.
+    if (item->ImageIndex() >= 0) ImageList1->Draw(dc, x, top, item->ImageIndex());
+    x += menuPicture + menuGap;
+    if (languageObj && languageObj->countryCodes) {
+        UnicodeString name = languageObj->wStringRemove(item->Caption(), _D("&"), UnicodeString());
+        auto code = languageObj->languageByName.find(name);
+        int flag = code == languageObj->languageByName.end() ? -1 : languageObj->countryCodes->IndexOf(code->second);
+        if (flag >= 0) ImageList1->Draw(dc, x, top, languageObj->flagImageOffset + 2 + flag);
+    }
+    x += menuPicture + 2 * menuGap;
+
+    RECT text = rect;
+    text.left = x;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+    UnicodeString caption = item->Caption();
+    DrawTextW(dc, caption.c_str(), caption.Length(), &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+}

@@ -1,0 +1,48 @@
+#include "app/vantrelDL/aboutForm.h"
+
+#include "app/vantrelDL/mainFormNames.h"
+#include "app/version.h"
+#include "language/TLanguageSrc.h"
+
+namespace {
+
+TLabel* label(TForm* form, const wchar_t* name, int top, const UnicodeString& caption)
+{
+    TLabel* l = makeComponent<TLabel>(form);
+    l->Name = name;
+    l->SetBounds(16, top, 0, 13);
+    l->SetParent(form);
+    l->SetCaption(caption);
+    return l;
+}
+
+}  // namespace
+
+TAboutForm::TAboutForm(TComponent* owner) : TForm(owner, L"TAboutForm")
+{
+    Name = aboutFormNames::form;
+    SetCaption(_D("About vantrel downloader"));
+    Font().SetName(_D("Tahoma"));
+    Font().SetHeight(-11);
+    SetBorderStyle(bsDialog);
+    SetBorderIcons(biSystemMenu);
+    SetClientSize(340, 150);
+    Position = poMainFormCenter;
+
+    lblProduct = label(this, aboutFormNames::lblProduct, 16, VANTREL_WIDE(VANTREL_PRODUCT_NAME));
+    lblProduct->Font().SetStyle(fsBold);
+    lblVersion = label(this, L"lblVersion", 36, VANTREL_WIDE(VANTREL_VERSION_TEXT));
+    lblDescription = label(this, aboutFormNames::lblDescription, 60, _D("Downloads files for you."));
+    lblCopyright = label(this, L"lblCopyright", 84, VANTREL_WIDE(VANTREL_COPYRIGHT));
+
+    btnOK = makeComponent<TButton>(this);
+    btnOK->Name = aboutFormNames::btnOK;
+    btnOK->SetBounds(249, 113, 75, 25);
+    btnOK->SetParent(this);
+    btnOK->SetCaption(_D("OK"));
+    btnOK->OnClick = [this](TObject*) { SetModalResult(mrOk); };
+
+    if (languageObj) languageObj->setFormLanguageStrings(this);
+}
+
+TAboutForm::~TAboutForm() { formsList.erase(this); }

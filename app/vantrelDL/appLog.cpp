@@ -1,0 +1,42 @@
+#include "app/vantrelDL/appLog.h"
+
+#include "WinHandle.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+namespace {
+
+UnicodeString timestamp()
+{
+    SYSTEMTIME now = {};
+    GetLocalTime(&now);
+    wchar_t text[32] = {};
+    swprintf(text, 32, L"%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+             now.wSecond);
+    return UnicodeString(text);
+}
+
+}  // namespace
+
+bool TAppLog::info(const UnicodeString& text) { return append(timestamp() + _D("  ") + text); }
+
+bool TAppLog::error(const UnicodeString& text) { return append(timestamp() + _D("  !ERROR! ") + text); }
+
+bool TAppLog::append(const UnicodeString& line)
+{
+    if (fileName_.IsEmpty()) return false;
+    // Shared for reading and writing: the log viewer may have the file open.
+    unique_hfile file(CreateFileW(fileName_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    LARGE_INTEGER size = {};
+    std::string bytes;
+    // UTF-8 with a byte-order mark, so that names in any language survive.
+    if (GetFileSizeEx(file.get(), &size) && size.QuadPart == 0) bytes = "\xEF\xBB\xBF";
+    bytes += (line + _D("\r\n")).toUtf8();
+    DWORD written = 0;
+    return WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}

@@ -1,0 +1,20 @@
+// The application's own log: one line per event, with date and time; error lines carry
+// "!ERROR!" so that the log viewer can list them. Each line is appended and the file
+// closed again, so that the viewer always reads what was written.
+#pragma once
+
+#include "UString.h"
+
+class TAppLog {
+public:
+    // An empty name: nothing is written.
+    explicit TAppLog(UnicodeString fileName = UnicodeString()) : fileName_(std::move(fileName)) {}
+    const UnicodeString& fileName() const { return fileName_; }
+    // False when the line could not be written (the program goes on without it).
+    bool info(const UnicodeString& text);
+    bool error(const UnicodeString& text);
+
+private:
+    bool append(const UnicodeString& text);
+    UnicodeString fileName_;
+};
