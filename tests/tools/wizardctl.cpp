@@ -4,7 +4,9 @@
 //   wait CLASS SECONDS | no-window CLASS | click CAPTION | check CAPTION on|off |
 //   type INDEX TEXT | wait-button CAPTION SECONDS | wait-box TITLE SECONDS |
 //   answer TITLE SECONDS (prints the box's text, presses its first button) | dump | close |
-//   wait-exit SECONDS | expect-exit CODE | sleep MS
+//   wait-exit SECONDS | expect-exit CODE | sleep MS | menu PATH
+// A menu PATH names one entry per level, separated by "/": a number is the entry's position
+// (from 0), anything else its caption ("&" included); owner-drawn entries have only positions.
 // Clicks are posted, as a person's clicks are: a click that opens a message box returns at
 // once, and `answer` then reads and confirms the box.
 #include <windows.h>
@@ -135,6 +137,53 @@ void dumpTree(HWND w, int depth)
     for (HWND child = GetWindow(w, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) dumpTree(child, depth + 1);
 }
 
+std::wstring menuText(HMENU menu, int position)
+{
+    wchar_t text[256] = {};
+    GetMenuStringW(menu, static_cast<UINT>(position), text, 256, MF_BYPOSITION);
+    return text;
+}
+
+void dumpMenu(HMENU menu, int depth)
+{
+    int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        MENUITEMINFOW info = {sizeof info};
+        info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_SUBMENU;
+        GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+        std::string kind = (info.fType & MFT_OWNERDRAW) ? " owner-drawn" : "";
+        if (info.fState & MFS_CHECKED) kind += " checked";
+        std::printf("%*smenu \"%s\"%s\n", depth * 2, "", escape(menuText(menu, i)).c_str(), kind.c_str());
+        if (info.hSubMenu) dumpMenu(info.hSubMenu, depth + 1);
+    }
+}
+
+// Posts the command of the entry that PATH names in the window's menu bar.
+bool chooseMenu(const std::wstring& path)
+{
+    HMENU menu = GetMenu(g_window);
+    if (!menu) return fail("the window has no menu for", path);
+    size_t from = 0;
+    for (;;) {
+        size_t slash = path.find(L'/', from);
+        std::wstring part = path.substr(from, slash == std::wstring::npos ? std::wstring::npos : slash - from);
+        int count = GetMenuItemCount(menu), position = -1;
+        bool number = !part.empty() && part.find_first_not_of(L"0123456789") == std::wstring::npos;
+        for (int i = 0; i < count && position < 0; ++i)
+            if (number ? i == _wtoi(part.c_str()) : menuText(menu, i) == part) position = i;
+        if (position < 0) return fail("no menu entry", part);
+        HMENU sub = GetSubMenu(menu, position);
+        if (slash == std::wstring::npos) {
+            if (sub) return fail("the menu entry opens a submenu", part);
+            PostMessageW(g_window, WM_COMMAND, MAKEWPARAM(GetMenuItemID(menu, position), 0), 0);
+            return true;
+        }
+        if (!sub) return fail("the menu entry has no submenu", part);
+        menu = sub;
+        from = slash + 1;
+    }
+}
+
 bool waitForWindow(const std::wstring& cls, double seconds)
 {
     for (DWORD start = GetTickCount(); GetTickCount() - start < seconds * 1000; Sleep(100)) {
@@ -247,8 +296,10 @@ bool run(const std::vector<std::wstring>& args, size_t& i)
     }
     if (command == L"dump") {
         dumpTree(g_window, 0);
+        if (HMENU menu = GetMenu(g_window)) dumpMenu(menu, 1);
         return true;
     }
+    if (command == L"menu") return chooseMenu(next("path"));
     if (command == L"close") {
         PostMessageW(g_window, WM_CLOSE, 0, 0);
         return true;
