@@ -20,6 +20,9 @@ struct SeenBox {
     int defaultId = 0;  // the button drawn as the default
     int focusId = 0;    // the button with the focus, which Enter presses
     HICON icon = nullptr;
+    // Every caption fits its button, and the buttons lie side by side within the box.
+    bool captionsFit = true;
+    bool buttonsApart = true;
 };
 
 // The one box driver of this (single-threaded) test program: set before the box is
@@ -86,6 +89,28 @@ void readBox(HWND box, SeenBox& seen)
         if (GetFocus() == button) seen.focusId = entry.first;
     }
     EnumChildWindows(box, findIcon, reinterpret_cast<LPARAM>(&seen.icon));
+
+    RECT client;
+    GetClientRect(box, &client);
+    RECT previous = {};
+    bool first = true;
+    for (const auto& entry : seen.buttons) {
+        HWND button = GetDlgItem(box, entry.first);
+        RECT r;
+        GetWindowRect(button, &r);
+        MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&r), 2);
+        HDC dc = GetDC(button);
+        scope_exit release([&] { ReleaseDC(button, dc); });
+        unique_select_object font(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(button, WM_GETFONT, 0, 0)));
+        SIZE extent = {};
+        GetTextExtentPoint32W(dc, entry.second.c_str(), entry.second.Length(), &extent);
+        if (extent.cx > r.right - r.left - 4) seen.captionsFit = false;
+        if (r.left < 0 || r.right > client.right) seen.buttonsApart = false;
+        RECT overlap;
+        if (!first && IntersectRect(&overlap, &r, &previous)) seen.buttonsApart = false;
+        previous = r;
+        first = false;
+    }
 }
 
 void CALLBACK onTimer(HWND, UINT, UINT_PTR timer, DWORD) noexcept
@@ -178,6 +203,14 @@ TEST(SystemMessageBox, ShowsOurCaptionsAndDefaultAndReturnsThePressedButton)
         {"a caption of a kind that is not shown is not used", {mbOK}, {{mbOK, _D("Einverstanden")}, {mbNo, _D("Nein")}},
          mbOK, {{IDOK, L"Einverstanden"}}, IDOK, IDOK, mrOk, mrOk},
         {"no captions at all", {mbRetry, mbCancel}, {}, mbCancel, {}, IDCANCEL, IDRETRY, mrRetry, mrCancel},
+        // Renamed before the box lays out its buttons, so they are sized for our captions.
+        {"captions longer than the system's are shown whole", {mbYes, mbNo, mbCancel},
+         {{mbYes, _D("Ja, alle Dateien jetzt ersetzen")}, {mbNo, _D("Nein, keine Datei ersetzen")},
+          {mbCancel, _D("Die Installation abbrechen")}},
+         mbYes,
+         {{IDYES, L"Ja, alle Dateien jetzt ersetzen"}, {IDNO, L"Nein, keine Datei ersetzen"},
+          {IDCANCEL, L"Die Installation abbrechen"}},
+         IDYES, IDNO, mrNo, mrYes},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -197,6 +230,8 @@ TEST(SystemMessageBox, ShowsOurCaptionsAndDefaultAndReturnsThePressedButton)
         EXPECT_EQ(driver.seen.defaultId, c.expectedDefault);
         EXPECT_EQ(driver.seen.focusId, c.expectedDefault);
         EXPECT_EQ(driver.seen.title, _D("the title"));
+        EXPECT_TRUE(driver.seen.captionsFit);
+        EXPECT_TRUE(driver.seen.buttonsApart);
 
         // Enter presses the default button.
         EXPECT_EQ(systemBox(request, pressEnter), c.enterResult);
