@@ -2,7 +2,47 @@
 
 #include <commctrl.h>
 
-TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner)
+// ---------------------------------------------------------------- TStatusPanel
+
+void TStatusPanel::SetText(const UnicodeString& text)
+{
+    text_ = text;
+    owner_.writePanelText(*this);
+}
+
+void TStatusPanel::SetWidth(int width)
+{
+    width_ = width;
+    owner_.writeParts();
+}
+
+// ---------------------------------------------------------------- TStatusPanels
+
+TStatusPanel* TStatusPanels::Items(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw ERangeError(_D("Status panel index ") + IntToStr(index) + _D(" is outside the ") + IntToStr(Count()) +
+                          _D(" panels"));
+    return panels_[static_cast<size_t>(index)].get();
+}
+
+TStatusPanel* TStatusPanels::Add()
+{
+    panels_.push_back(std::unique_ptr<TStatusPanel>(new TStatusPanel(owner_, Count())));
+    owner_.writeParts();
+    owner_.writePanelText(*panels_.back());
+    return panels_.back().get();
+}
+
+void TStatusPanels::Clear()
+{
+    panels_.clear();
+    owner_.writeParts();
+}
+
+// ---------------------------------------------------------------- TStatusBar
+
+TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner), panels_(*this)
 {
     align_ = alBottom;
 }
@@ -15,10 +55,49 @@ void TStatusBar::createParams(CreateParams& params) const
     if (SizeGrip) params.style |= SBARS_SIZEGRIP;
 }
 
+void TStatusBar::afterCreate()
+{
+    // What was set before the window existed.
+    writeParts();
+    for (int i = 0; i < panels_.Count(); ++i) writePanelText(*panels_.Items(i));
+    SendMessageW(handle_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(simpleText_.c_str()));
+    SendMessageW(handle_, SB_SIMPLE, simplePanel_ ? TRUE : FALSE, 0);
+}
+
+void TStatusBar::SetSimplePanel(bool simple)
+{
+    simplePanel_ = simple;
+    if (handle_) SendMessageW(handle_, SB_SIMPLE, simple ? TRUE : FALSE, 0);
+}
+
 void TStatusBar::SetSimpleText(const UnicodeString& text)
 {
     simpleText_ = text;
-    if (HandleAllocated()) SendMessageW(Handle(), SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(simpleText_.c_str()));
+    if (handle_) SendMessageW(handle_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(simpleText_.c_str()));
+}
+
+void TStatusBar::writeParts()
+{
+    if (!handle_) return;
+    std::vector<int> edges;
+    int edge = 0;
+    for (int i = 0; i < panels_.Count(); ++i) {
+        edge += panels_.Items(i)->Width();
+        edges.push_back(edge);
+    }
+    // The control needs at least one part; the last one runs to the end of the bar.
+    if (edges.empty()) edges.push_back(-1);
+    else edges.back() = -1;
+    SendMessageW(handle_, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
+    // Without panels the one part left would keep the text of the former first panel.
+    if (panels_.Count() == 0) SendMessageW(handle_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(L""));
+}
+
+void TStatusBar::writePanelText(const TStatusPanel& panel)
+{
+    if (!handle_) return;
+    UnicodeString text = panel.Text();
+    SendMessageW(handle_, SB_SETTEXTW, static_cast<WPARAM>(panel.Index()), reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 void TStatusBar::parentResized(int clientWidth, int clientHeight)

@@ -202,6 +202,14 @@ void THeaderSection::SetWidth(int width)
     owner_.writeSection(*this, false);
 }
 
+THeaderSection* THeaderSections::Items(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw ERangeError(_D("Header section index ") + IntToStr(index) + _D(" is outside the ") + IntToStr(Count()) +
+                          _D(" sections"));
+    return sections_[static_cast<size_t>(index)].get();
+}
+
 THeaderSection* THeaderSections::Add()
 {
     sections_.push_back(std::unique_ptr<THeaderSection>(new THeaderSection(owner_, Count())));

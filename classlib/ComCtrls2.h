@@ -98,8 +98,8 @@ class THeaderSections {
 public:
     explicit THeaderSections(THeaderControl& owner) : owner_(owner) {}
     int Count() const { return static_cast<int>(sections_.size()); }
-    // std::out_of_range outside 0..Count-1.
-    THeaderSection* Items(int index) const { return sections_.at(static_cast<size_t>(index)).get(); }
+    // ERangeError outside 0..Count-1.
+    THeaderSection* Items(int index) const;
     THeaderSection* Add();
     void Clear();
 

@@ -2,6 +2,9 @@
 #include "language/TLanguageSrc.h"
 
 #include "ComCtrls.h"
+#include "ComCtrls2.h"
+#include "Menus.h"
+#include "StdCtrls2.h"
 
 #include <vector>
 
@@ -137,17 +140,17 @@ const std::vector<ControlKind>& controlKinds()
 
 // --- Collections addressed by `number`: status-bar panels, header sections. ---
 
-// Sets the text of item `index`; false when the index lies outside the collection.
-using IndexedTextSetter = bool (*)(TComponent& component, int index, const UnicodeString& text);
+// Sets the text of item `index`; ERangeError when the index lies outside the collection.
+using IndexedTextSetter = void (*)(TComponent& component, int index, const UnicodeString& text);
 
-bool setStatusPanelText(TComponent& component, int index, const UnicodeString& text)
+void setStatusPanelText(TComponent& component, int index, const UnicodeString& text)
 {
-    // Our status bar shows one simple panel and keeps no panel collection yet, so every
-    // index lies outside it.
-    (void)component;
-    (void)index;
-    (void)text;
-    return false;
+    static_cast<TStatusBar&>(component).Panels().Items(index)->SetText(text);
+}
+
+void setHeaderSectionText(TComponent& component, int index, const UnicodeString& text)
+{
+    static_cast<THeaderControl&>(component).Sections().Items(index)->SetText(text);
 }
 
 void applyIndexedText(TComponent& component, const ComponentElement& e, IndexedTextSetter setter)
@@ -169,6 +172,35 @@ void applyIndexedText(TComponent& component, const ComponentElement& e, IndexedT
     }
 }
 
+// --- Menu items and list boxes. ---
+
+// Menu items show no hint window of their own: the hint is set alone.
+void applyMenuItem(TMenuItem& item, const ComponentElement& e)
+{
+    if (e.text.present) item.SetCaption(e.text.value);
+    if (e.hint.present) item.Hint = e.hint.value;
+}
+
+// The "Items" children of a list box's element rename entries that the list already has:
+// a child's position among all the element's children (comments and other elements count
+// too) is the index of the entry that takes its `text`. A child without `text`, or whose
+// index lies beyond the entries, changes nothing: the file never adds entries, since the
+// program fills its lists itself and only their wording depends on the language. Texts
+// are taken as written ("[newline]" has no meaning in a list entry).
+void applyListBoxItems(TListBox& list, const ComponentElement& e)
+{
+    Xml::IXMLNodeList children = e.node.ChildNodes();
+    TStrings& items = *list.Items();
+    for (int i = 0; i < children.Count() && i < items.Count(); ++i) {
+        Xml::IXMLNode child = children.Nodes(i);
+        if (child.NodeName() != _D("Items")) continue;
+        Xml::IXMLNodeList attributes = child.AttributeNodes();
+        if (!attributes) continue;
+        Xml::IXMLNode text = attributes.FindNode(_D("text"));
+        if (text) items.Put(i, text.Text());
+    }
+}
+
 // Components of other kinds than controls, found by the keyword and the component's class.
 using OtherTreatment = void (*)(TComponent& component, const ComponentElement& e);
 
@@ -177,13 +209,25 @@ struct OtherKind {
     OtherTreatment apply;
 };
 
-// "TMenuItem", "THeaderControl" and "TListBox" join this table with their classes.
+// Each treatment checks the component's class; a component of another kind changes nothing.
 const std::vector<OtherKind>& otherKinds()
 {
     static const std::vector<OtherKind> kinds = {
+        {_D("TMenuItem"),
+         [](TComponent& component, const ComponentElement& e) {
+             if (auto* item = dynamic_cast<TMenuItem*>(&component)) applyMenuItem(*item, e);
+         }},
+        {_D("THeaderControl"),
+         [](TComponent& component, const ComponentElement& e) {
+             if (dynamic_cast<THeaderControl*>(&component)) applyIndexedText(component, e, setHeaderSectionText);
+         }},
         {_D("TStatusBar"),
          [](TComponent& component, const ComponentElement& e) {
              if (dynamic_cast<TStatusBar*>(&component)) applyIndexedText(component, e, setStatusPanelText);
+         }},
+        {_D("TListBox"),
+         [](TComponent& component, const ComponentElement& e) {
+             if (auto* list = dynamic_cast<TListBox*>(&component)) applyListBoxItems(*list, e);
          }},
     };
     return kinds;

@@ -1,8 +1,9 @@
 // Group boxes, radio buttons, list boxes, glyph buttons, progress bars, page controls,
-// header controls and tool buttons, read back from the windows; modal forms, forms that
-// free themselves on close, size limits and the save dialog.
+// header controls, status bars and tool buttons, read back from the windows; modal forms,
+// forms that free themselves on close, size limits and the save dialog.
 #include <gtest/gtest.h>
 
+#include "classlib/ComCtrls.h"
 #include "classlib/ComCtrls2.h"
 #include "classlib/Forms.h"
 #include "classlib/StdCtrls2.h"
@@ -275,9 +276,64 @@ TEST(HeaderControl, SectionTextsReachTheWindowAndBadIndexesThrow)
         EXPECT_EQ(item.cxy, header->Sections().Items(i)->Width());
     }
     EXPECT_EQ(header->Sections().Items(1)->Width(), 80);
-    EXPECT_THROW(header->Sections().Items(2), std::out_of_range);
+    EXPECT_THROW(header->Sections().Items(2), ERangeError);
+    EXPECT_THROW(header->Sections().Items(-1), ERangeError);
     header->Sections().Clear();
     EXPECT_EQ(SendMessageW(h, HDM_GETITEMCOUNT, 0, 0), 0);
+}
+
+UnicodeString statusText(HWND bar, int part)
+{
+    wchar_t text[64] = {};
+    SendMessageW(bar, SB_GETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text));
+    return UnicodeString(text);
+}
+
+TEST(StatusBar, PanelsReachTheWindowAndSimplePanelSwitchesThem)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 200);
+    auto* bar = makeComponent<TStatusBar>(&form);
+    bar->SetBounds(0, 150, 400, 20);
+    bar->SetSimpleText(_D("simple"));  // before the window exists
+    bar->Panels().Add()->SetText(_D("first"));
+    bar->SetParent(&form);
+    HWND h = bar->Handle();
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(SendMessageW(h, SB_ISSIMPLE, 0, 0)) << "simple text at the start";
+
+    TStatusPanel* second = bar->Panels().Add();
+    second->SetText(_D("second"));
+    second->SetWidth(120);
+    bar->Panels().Items(0)->SetWidth(80);
+    bar->Panels().Add()->SetText(_D("third"));
+    bar->SetSimplePanel(false);
+    EXPECT_FALSE(SendMessageW(h, SB_ISSIMPLE, 0, 0));
+    int edges[8] = {};
+    ASSERT_EQ(SendMessageW(h, SB_GETPARTS, 8, reinterpret_cast<LPARAM>(edges)), 3);
+    EXPECT_EQ(edges[0], 80);
+    EXPECT_EQ(edges[1], 200);
+    EXPECT_EQ(edges[2], -1) << "the last panel runs to the end of the bar";
+    const wchar_t* texts[] = {L"first", L"second", L"third"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(statusText(h, i), UnicodeString(texts[i]));
+        EXPECT_EQ(bar->Panels().Items(i)->Index(), i);
+    }
+    EXPECT_THROW(bar->Panels().Items(3), ERangeError);
+    EXPECT_THROW(bar->Panels().Items(-1), ERangeError);
+
+    // Back to the simple text, which was kept; a simple bar answers with it for any part.
+    bar->SetSimplePanel(true);
+    EXPECT_TRUE(SendMessageW(h, SB_ISSIMPLE, 0, 0));
+    EXPECT_EQ(statusText(h, 0), _D("simple"));
+    bar->SetSimpleText(_D("changed"));
+    EXPECT_EQ(statusText(h, 0), _D("changed"));
+
+    bar->SetSimplePanel(false);
+    bar->Panels().Clear();
+    EXPECT_EQ(bar->Panels().Count(), 0);
+    EXPECT_EQ(SendMessageW(h, SB_GETPARTS, 0, 0), 1);
+    EXPECT_EQ(statusText(h, 0), _D("")) << "no text of a former panel stays";
 }
 
 TEST(ToolButton, KeepsHintAndImageIndex)

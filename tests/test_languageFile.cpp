@@ -3,13 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "ComCtrls.h"
+#include "ComCtrls2.h"
 #include "ExtCtrls.h"
+#include "Menus.h"
+#include "StdCtrls2.h"
 #include "language/TLanguageSrc.h"
 #include "tests/support/ScriptedModalUI.h"
 
+#include <commctrl.h>
+
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -59,7 +66,26 @@ int takeFormTranslated(TForm& form)
     return count;
 }
 
-// A form named "MainForm" with a panel 400 wide and a few controls on it.
+UnicodeString statusPanelShown(TStatusBar& bar, int index)
+{
+    wchar_t text[128] = {};
+    SendMessageW(bar.Handle(), SB_GETTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+    return UnicodeString(text);
+}
+
+UnicodeString headerSectionShown(THeaderControl& header, int index)
+{
+    wchar_t text[128] = {};
+    HDITEMW item = {};
+    item.mask = HDI_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 128;
+    SendMessageW(header.Handle(), HDM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    return UnicodeString(text);
+}
+
+// A form named "MainForm" with a panel 400 wide and a few controls on it, a status bar
+// of five panels, a header of five sections, a menu bar and a list box.
 struct TestForm {
     TestForm()
     {
@@ -76,6 +102,21 @@ struct TestForm {
         memo = add<TMemo>(&form, _D("memoText"));
         memo->SetBounds(0, 120, 200, 80);
         status = add<TStatusBar>(&form, _D("StatusBar1"));
+        status->SetSimplePanel(false);
+        header = add<THeaderControl>(&form, _D("HeaderControl1"));
+        header->SetBounds(0, 210, 400, 20);
+        for (int i = 0; i < 5; ++i) {
+            status->Panels().Add()->SetText(_D("panel ") + IntToStr(i));
+            header->Sections().Add()->SetText(_D("section ") + IntToStr(i));
+        }
+        menu = makeComponent<TMainMenu>(&form);
+        mnuFile = makeComponent<TMenuItem>(&form);
+        mnuFile->Name = _D("mnuFile");
+        mnuFile->SetCaption(_D("File"));
+        menu->Items()->Add(mnuFile);
+        form.SetMenu(menu);
+        list = add<TListBox>(&form, _D("lbChoices"));
+        list->SetBounds(200, 120, 150, 80);
         dialog = makeComponent<TOpenDialog>(&form);
         dialog->Name = _D("OpenDialog1");
     }
@@ -94,6 +135,10 @@ struct TestForm {
     TLabel* lblInfo;
     TMemo* memo;
     TStatusBar* status;
+    THeaderControl* header;
+    TMainMenu* menu;
+    TMenuItem* mnuFile;
+    TListBox* list;
     TOpenDialog* dialog;
 };
 
@@ -461,25 +506,122 @@ TEST_F(LanguageFile, ComponentNamesAreFoundAsTheFormFindsThem)
     EXPECT_EQ(target.btnOK->Caption(), _D("found"));
 }
 
-TEST_F(LanguageFile, StatusBarNumbers)
+// Panels and sections are addressed by `number`, read back from the windows.
+TEST_F(LanguageFile, StatusBarAndHeaderNumbers)
+{
+    struct Kind {
+        const char* keyword;
+        const char* component;
+        std::function<UnicodeString(TestForm&, int)> shown;
+        std::function<UnicodeString(TestForm&, int)> held;
+        const char* before;
+    };
+    const Kind kinds[] = {
+        {"TStatusBar", "StatusBar1", [](TestForm& f, int i) { return statusPanelShown(*f.status, i); },
+         [](TestForm& f, int i) { return f.status->Panels().Items(i)->Text(); }, "panel "},
+        {"THeaderControl", "HeaderControl1", [](TestForm& f, int i) { return headerSectionShown(*f.header, i); },
+         [](TestForm& f, int i) { return f.header->Sections().Items(i)->Text(); }, "section "},
+    };
+    stringResList[34] = _D("Error while parsing XML file !");
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.keyword);
+        TestForm form;
+        ScriptedModalUI ui;
+        auto element = [&](const std::string& attributes) {
+            return std::string("<") + k.component + " type=\"" + k.keyword + "\" " + attributes + "/>";
+        };
+        lang.xmlDoc = languageFile(forms("<Form name=\"MainForm\">" +
+                                         element("number=\"2\" text=\"# vantrel links\"") +
+                                         element("number=\"9\" text=\"beyond the parts\"") +
+                                         element("number=\"-1\" text=\"before the parts\"") +
+                                         element("number=\"two\" text=\"bad number\"") +
+                                         element("number=\" +4 \" text=\"blanks and a sign\"") +
+                                         element("text=\"no number\"") + element("number=\"0\"") +
+                                         "<btnOK type=\"TButton\" text=\"still applied\"/></Form>"));
+        EXPECT_TRUE(lang.setFormLanguageStrings(&form.form));
+
+        const char* expected[] = {"panel 0", "panel 1", "# vantrel links", "panel 3", "blanks and a sign"};
+        for (int i = 0; i < 5; ++i) {
+            UnicodeString text = i == 2 || i == 4 ? u(expected[i]) : u(k.before) + IntToStr(i);
+            EXPECT_EQ(k.shown(form, i), text) << "shown, " << i;
+            EXPECT_EQ(k.held(form, i), text) << "held, " << i;
+        }
+        ASSERT_EQ(ui.messages.size(), 1u) << "only the bad number is reported, out-of-range ones are not";
+        const MessageRequest& m = ui.messages[0];
+        EXPECT_EQ(m.type, mtError);
+        EXPECT_EQ(m.buttons, TMsgDlgButtons{mbOK});
+        EXPECT_EQ(m.defaultButton, mbOK);
+        EXPECT_EQ(m.text.Pos(_D("Error while parsing XML file ! ")), 1) << m.text;
+        EXPECT_GT(m.text.Length(), 31) << "the conversion error's message follows";
+        EXPECT_EQ(form.btnOK->Caption(), _D("still applied"));
+        EXPECT_EQ(takeFormTranslated(mainForm.form), 1);
+    }
+}
+
+// The number is converted before the text is looked at: a bad one is reported even on an
+// element without text, once per element.
+TEST_F(LanguageFile, EveryBadNumberIsReportedOnce)
 {
     ScriptedModalUI ui;
-    stringResList[34] = _D("Error while parsing XML file !");
     EXPECT_TRUE(translate(target,
                           "<Form name=\"MainForm\">"
-                          "  <StatusBar1 type=\"TStatusBar\" number=\"9\" text=\"beyond the panels\"/>"
-                          "  <StatusBar1 type=\"TStatusBar\" number=\"two\" text=\"bad number\"/>"
-                          "  <StatusBar1 type=\"TStatusBar\" text=\"no number\"/>"
-                          "  <btnOK type=\"TButton\" text=\"still applied\"/>"
+                          "  <StatusBar1 type=\"TStatusBar\" number=\"\"/>"
+                          "  <HeaderControl1 type=\"THeaderControl\" number=\"1.5\" text=\"x\"/>"
+                          "  <StatusBar1 type=\"TStatusBar\" number=\"3\" text=\"after two reports\"/>"
                           "</Form>"));
-    ASSERT_EQ(ui.messages.size(), 1u) << "only the bad number is reported";
-    const MessageRequest& m = ui.messages[0];
-    EXPECT_EQ(m.type, mtError);
-    EXPECT_EQ(m.buttons, TMsgDlgButtons{mbOK});
-    EXPECT_EQ(m.text.Pos(_D("Error while parsing XML file ! ")), 1) << m.text;
-    EXPECT_GT(m.text.Length(), 31) << "the conversion error's message follows";
-    EXPECT_EQ(target.btnOK->Caption(), _D("still applied"));
-    EXPECT_EQ(takeFormTranslated(mainForm.form), 1);
+    EXPECT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(statusPanelShown(*target.status, 3), _D("after two reports"));
+    EXPECT_EQ(headerSectionShown(*target.header, 1), _D("section 1"));
+}
+
+TEST_F(LanguageFile, MenuItemCaptionAndHint)
+{
+    target.btnOK->SetCaption(_D("OK"));
+    EXPECT_TRUE(translate(target,
+                          "<Form name=\"MainForm\">"
+                          "  <mnuFile type=\"TMenuItem\" text=\"Datei\" hint=\"Dateien öffnen\"/>"
+                          "  <btnOK type=\"TMenuItem\" text=\"not a menu item\"/>"
+                          "  <mnuFile type=\"TButton\" text=\"not a control\"/>"
+                          "</Form>"));
+    EXPECT_EQ(target.mnuFile->Caption(), _D("Datei"));
+    EXPECT_EQ(target.mnuFile->Hint, u("Dateien öffnen"));
+    wchar_t shown[64] = {};
+    GetMenuStringW(GetMenu(target.form.Handle()), 0, shown, 64, MF_BYPOSITION);
+    EXPECT_EQ(UnicodeString(shown), _D("Datei")) << "the menu bar shows it";
+    EXPECT_EQ(target.btnOK->Caption(), _D("OK"));
+
+    // Each attribute only when present.
+    EXPECT_TRUE(translate(target, "<Form name=\"MainForm\"><mnuFile type=\"TMenuItem\" hint=\"\"/></Form>"));
+    EXPECT_EQ(target.mnuFile->Caption(), _D("Datei"));
+    EXPECT_EQ(target.mnuFile->Hint, _D(""));
+}
+
+// "Items" children rename the entries at their position among the element's children.
+TEST_F(LanguageFile, ListBoxItemsRenameExistingEntries)
+{
+    for (const char* entry : {"a", "b", "c", "d", "e"}) target.list->Items()->Add(u(entry));
+    target.list->SetItemIndex(2);
+    EXPECT_TRUE(translate(target,
+                          "<Form name=\"MainForm\">"
+                          "  <lbChoices type=\"TListBox\" text=\"not the list's text\" width=\"10\">"
+                          "    <Items text=\"A\"/>"
+                          "    <!-- position 1 -->"
+                          "    <Items text=\"C\"/>"
+                          "    <Other text=\"not an item\"/>"
+                          "    <Items/>"
+                          "    <Items text=\"beyond the entries\"/>"
+                          "  </lbChoices>"
+                          "</Form>"));
+    const char* expected[] = {"A", "b", "C", "d", "e"};
+    HWND h = target.list->Handle();
+    ASSERT_EQ(SendMessageW(h, LB_GETCOUNT, 0, 0), 5) << "no entry is added";
+    for (int i = 0; i < 5; ++i) {
+        wchar_t text[64] = {};
+        SendMessageW(h, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        EXPECT_EQ(UnicodeString(text), u(expected[i])) << i;
+    }
+    EXPECT_EQ(target.list->ItemIndex(), 2) << "the selection stays";
+    EXPECT_EQ(target.list->Width(), 150) << "the list box's own attributes are not applied";
 }
 
 TEST_F(LanguageFile, BadGeometryEndsTheTranslation)

@@ -1,0 +1,301 @@
+// The real message box of the modal-UI service: own button captions, the default button,
+// title, icon and text, and the result of the pressed button. A thread timer that fires in
+// the box's modal loop reads the box's window and presses a button, as a person would.
+#include <gtest/gtest.h>
+
+#include "classlib/Dialogs.h"
+#include "language/TLanguageSrc.h"
+
+#include <map>
+#include <string>
+
+namespace {
+
+// What the timer saw of the box while it was modal.
+struct SeenBox {
+    bool found = false;
+    UnicodeString title;
+    UnicodeString text;
+    std::map<int, UnicodeString> buttons;  // control id -> caption, of the visible IDOK..IDNO
+    int defaultId = 0;  // the button drawn as the default
+    int focusId = 0;    // the button with the focus, which Enter presses
+    HICON icon = nullptr;
+    // Every caption fits its button, and the buttons lie side by side within the box.
+    bool captionsFit = true;
+    bool buttonsApart = true;
+};
+
+// The one box driver of this (single-threaded) test program: set before the box is
+// shown, read after it returned.
+struct BoxDriver {
+    int press = 0;  // control id of the button to click; pressEnter: the Enter key
+    SeenBox seen;
+    int ticks = 0;
+    bool gaveUp = false;
+};
+BoxDriver driver;
+constexpr int pressEnter = 0;
+
+BOOL CALLBACK findBox(HWND window, LPARAM result)
+{
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (lstrcmpW(className, L"#32770") != 0 || !IsWindowVisible(window)) return TRUE;
+    *reinterpret_cast<HWND*>(result) = window;
+    return FALSE;
+}
+
+UnicodeString textOf(HWND window)
+{
+    wchar_t text[512] = {};
+    GetWindowTextW(window, text, 512);
+    return UnicodeString(text);
+}
+
+// The picture of the box: the first static control that holds an icon.
+BOOL CALLBACK findIcon(HWND child, LPARAM result)
+{
+    wchar_t className[16] = {};
+    GetClassNameW(child, className, 16);
+    if (lstrcmpiW(className, L"Static") != 0) return TRUE;
+    auto icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+    if (!icon) return TRUE;
+    *reinterpret_cast<HICON*>(result) = icon;
+    return FALSE;
+}
+
+// The message text: the static control whose text is not empty.
+BOOL CALLBACK findText(HWND child, LPARAM result)
+{
+    wchar_t className[16] = {};
+    GetClassNameW(child, className, 16);
+    if (lstrcmpiW(className, L"Static") != 0) return TRUE;
+    UnicodeString text = textOf(child);
+    if (text.IsEmpty()) return TRUE;
+    *reinterpret_cast<UnicodeString*>(result) = text;
+    return FALSE;
+}
+
+void readBox(HWND box, SeenBox& seen)
+{
+    seen.found = true;
+    seen.title = textOf(box);
+    EnumChildWindows(box, findText, reinterpret_cast<LPARAM>(&seen.text));
+    for (int id = IDOK; id <= IDNO; ++id)
+        if (HWND button = GetDlgItem(box, id); button && IsWindowVisible(button)) seen.buttons[id] = textOf(button);
+    for (const auto& entry : seen.buttons) {
+        HWND button = GetDlgItem(box, entry.first);
+        if ((GetWindowLongPtrW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) seen.defaultId = entry.first;
+        if (GetFocus() == button) seen.focusId = entry.first;
+    }
+    EnumChildWindows(box, findIcon, reinterpret_cast<LPARAM>(&seen.icon));
+
+    RECT client;
+    GetClientRect(box, &client);
+    RECT previous = {};
+    bool first = true;
+    for (const auto& entry : seen.buttons) {
+        HWND button = GetDlgItem(box, entry.first);
+        RECT r;
+        GetWindowRect(button, &r);
+        MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&r), 2);
+        HDC dc = GetDC(button);
+        scope_exit release([&] { ReleaseDC(button, dc); });
+        unique_select_object font(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(button, WM_GETFONT, 0, 0)));
+        SIZE extent = {};
+        GetTextExtentPoint32W(dc, entry.second.c_str(), entry.second.Length(), &extent);
+        if (extent.cx > r.right - r.left - 4) seen.captionsFit = false;
+        if (r.left < 0 || r.right > client.right) seen.buttonsApart = false;
+        RECT overlap;
+        if (!first && IntersectRect(&overlap, &r, &previous)) seen.buttonsApart = false;
+        previous = r;
+        first = false;
+    }
+}
+
+void CALLBACK onTimer(HWND, UINT, UINT_PTR timer, DWORD) noexcept
+{
+    try {
+        HWND box = nullptr;
+        EnumThreadWindows(GetCurrentThreadId(), findBox, reinterpret_cast<LPARAM>(&box));
+        if (!box) {
+            // A box that never shows up would keep the test waiting for ever.
+            if (++driver.ticks > 300) {
+                driver.gaveUp = true;
+                KillTimer(nullptr, timer);
+                PostQuitMessage(0);
+            }
+            return;
+        }
+        KillTimer(nullptr, timer);
+        readBox(box, driver.seen);
+        if (driver.press == pressEnter) {
+            // The key goes to the focused control; the box's own loop turns it into a press.
+            PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 1);
+            PostMessageW(GetFocus(), WM_KEYUP, VK_RETURN, 0xC0000001);
+        } else if (HWND button = GetDlgItem(box, driver.press)) {
+            SendMessageW(button, BM_CLICK, 0, 0);
+        } else {
+            EndDialog(box, 0);
+        }
+    } catch (...) {
+        driver.gaveUp = true;
+    }
+}
+
+// Shows `show` (which shows one box) and presses the button `press` of that box.
+template <class Show>
+int runBox(int press, Show show)
+{
+    driver = BoxDriver{};
+    driver.press = press;
+    SetTimer(nullptr, 0, 10, onTimer);
+    int result = show();
+    // A quit message left by a driver that gave up belongs to nobody.
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
+    EXPECT_FALSE(driver.gaveUp) << "no message box was found";
+    return result;
+}
+
+int systemBox(const MessageRequest& request, int press)
+{
+    return runBox(press, [&] { return modalUI().messageBox(request); });
+}
+
+// The system's own captions of the box's buttons, from a box shown without ours.
+std::map<int, UnicodeString> systemCaptions(TMsgDlgButtons buttons)
+{
+    MessageRequest plain;
+    plain.title = _D("plain");
+    plain.text = _D("text");
+    plain.buttons = buttons;
+    systemBox(plain, IDCANCEL);
+    return driver.seen.buttons;
+}
+
+using Captions = std::vector<std::pair<TMsgDlgBtn, UnicodeString>>;
+
+}  // namespace
+
+TEST(SystemMessageBox, ShowsOurCaptionsAndDefaultAndReturnsThePressedButton)
+{
+    struct Case {
+        const char* what;
+        TMsgDlgButtons buttons;
+        Captions captions;
+        TMsgDlgBtn defaultButton;
+        std::map<int, const wchar_t*> expected;  // ids with our captions; the others keep the system's
+        int expectedDefault;
+        int press;
+        int result;
+        int enterResult;
+    };
+    const Case cases[] = {
+        {"OK and Cancel, Cancel the default", {mbOK, mbCancel}, {{mbOK, _D("O.K.")}, {mbCancel, _D("Abbrechen")}},
+         mbCancel, {{IDOK, L"O.K."}, {IDCANCEL, L"Abbrechen"}}, IDCANCEL, IDOK, mrOk, mrCancel},
+        {"Yes, No and Cancel: Cancel keeps its caption", {mbYes, mbNo, mbCancel},
+         {{mbYes, _D("Ja")}, {mbNo, _D("Nein")}}, mbNo, {{IDYES, L"Ja"}, {IDNO, L"Nein"}}, IDNO, IDCANCEL, mrCancel, mrNo},
+        {"Yes and No, a default that is not shown gives the first", {mbYes, mbNo},
+         {{mbYes, _D("Oui")}, {mbNo, _D("Non")}}, mbOK, {{IDYES, L"Oui"}, {IDNO, L"Non"}}, IDYES, IDNO, mrNo, mrYes},
+        {"Abort, Retry, Ignore: only Retry is ours", {mbAbort, mbRetry, mbIgnore}, {{mbRetry, _D("Nochmal")}},
+         mbIgnore, {{IDRETRY, L"Nochmal"}}, IDIGNORE, IDRETRY, mrRetry, mrIgnore},
+        {"a caption of a kind that is not shown is not used", {mbOK}, {{mbOK, _D("Einverstanden")}, {mbNo, _D("Nein")}},
+         mbOK, {{IDOK, L"Einverstanden"}}, IDOK, IDOK, mrOk, mrOk},
+        {"no captions at all", {mbRetry, mbCancel}, {}, mbCancel, {}, IDCANCEL, IDRETRY, mrRetry, mrCancel},
+        // Renamed before the box lays out its buttons, so they are sized for our captions.
+        {"captions longer than the system's are shown whole", {mbYes, mbNo, mbCancel},
+         {{mbYes, _D("Ja, alle Dateien jetzt ersetzen")}, {mbNo, _D("Nein, keine Datei ersetzen")},
+          {mbCancel, _D("Die Installation abbrechen")}},
+         mbYes,
+         {{IDYES, L"Ja, alle Dateien jetzt ersetzen"}, {IDNO, L"Nein, keine Datei ersetzen"},
+          {IDCANCEL, L"Die Installation abbrechen"}},
+         IDYES, IDNO, mrNo, mrYes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<int, UnicodeString> expected = systemCaptions(c.buttons);
+        for (const auto& entry : c.expected) expected[entry.first] = UnicodeString(entry.second);
+
+        MessageRequest request;
+        request.title = _D("the title");
+        request.text = _D("the text");
+        request.type = mtConfirmation;
+        request.buttons = c.buttons;
+        request.buttonCaptions = c.captions;
+        request.defaultButton = c.defaultButton;
+        EXPECT_EQ(systemBox(request, c.press), c.result);
+        ASSERT_TRUE(driver.seen.found);
+        EXPECT_EQ(driver.seen.buttons, expected);
+        EXPECT_EQ(driver.seen.defaultId, c.expectedDefault);
+        EXPECT_EQ(driver.seen.focusId, c.expectedDefault);
+        EXPECT_EQ(driver.seen.title, _D("the title"));
+        EXPECT_TRUE(driver.seen.captionsFit);
+        EXPECT_TRUE(driver.seen.buttonsApart);
+
+        // Enter presses the default button.
+        EXPECT_EQ(systemBox(request, pressEnter), c.enterResult);
+    }
+}
+
+TEST(SystemMessageBox, IconByTypeAndTextWithLineBreaks)
+{
+    struct Case {
+        TMsgDlgType type;
+        const wchar_t* icon;  // nullptr: no icon
+    };
+    const Case cases[] = {
+        {mtWarning, IDI_WARNING}, {mtError, IDI_ERROR}, {mtInformation, IDI_INFORMATION},
+        {mtConfirmation, IDI_QUESTION}, {mtCustom, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        MessageRequest request;
+        request.title = _D("icons");
+        request.text = _D("first line\r\nsecond line");
+        request.type = c.type;
+        request.buttons = TMsgDlgButtons{mbOK};
+        request.buttonCaptions = {{mbOK, _D("O.K.")}};
+        EXPECT_EQ(systemBox(request, IDOK), mrOk);
+        EXPECT_EQ(driver.seen.icon, c.icon ? LoadIconW(nullptr, c.icon) : nullptr);
+        EXPECT_EQ(driver.seen.text, _D("first line\r\nsecond line"));
+        EXPECT_EQ(driver.seen.buttons[IDOK], _D("O.K."));
+    }
+}
+
+// The hook that renames the buttons ends with its box: the next box of the thread shows
+// the system's captions again.
+TEST(SystemMessageBox, CaptionsDoNotLeakIntoTheNextBox)
+{
+    std::map<int, UnicodeString> before = systemCaptions({mbYes, mbNo});
+    MessageRequest request;
+    request.title = _D("ours");
+    request.text = _D("text");
+    request.buttons = TMsgDlgButtons{mbYes, mbNo};
+    request.buttonCaptions = {{mbYes, _D("Ja")}, {mbNo, _D("Nein")}};
+    EXPECT_EQ(systemBox(request, IDYES), mrYes);
+    EXPECT_EQ(driver.seen.buttons[IDYES], _D("Ja"));
+    EXPECT_EQ(runBox(IDNO, [] { return MessageBoxW(nullptr, L"plain", L"plain", MB_YESNO | MB_TASKMODAL); }), IDNO);
+    EXPECT_EQ(driver.seen.buttons, before);
+}
+
+// The localised message dialog on the real box: title and captions from the string table,
+// "[newline]" as a line break.
+TEST(SystemMessageBox, LocalisedDialogThroughTheRealBox)
+{
+    stringResList.clear();
+    stringResList[1011] = _D("Fehler");
+    stringResList[1001] = _D("Gut");
+    stringResList[1002] = _D("Abbrechen");
+    int result = runBox(IDCANCEL, [] {
+        return TLanguage::MessageDlg(_D("Unable to open logfile : [newline]C:\\log.txt"), mtError,
+                                     TMsgDlgButtons{mbOK, mbCancel}, mbCancel);
+    });
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_EQ(driver.seen.title, _D("Fehler"));
+    EXPECT_EQ(driver.seen.text, _D("Unable to open logfile : \r\nC:\\log.txt"));
+    EXPECT_EQ(driver.seen.buttons[IDOK], _D("Gut"));
+    EXPECT_EQ(driver.seen.buttons[IDCANCEL], _D("Abbrechen"));
+    EXPECT_EQ(driver.seen.defaultId, IDCANCEL);
+    EXPECT_EQ(driver.seen.focusId, IDCANCEL);
+}
