@@ -90,7 +90,7 @@ void TForm::SetClientSize(int width, int height)
     RECT r = {0, 0, width, height};
     DWORD style = handle_ ? static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_STYLE)) : WS_OVERLAPPEDWINDOW;
     DWORD exStyle = handle_ ? static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_EXSTYLE)) : 0;
-    AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    AdjustWindowRectEx(&r, style, menu_ ? TRUE : FALSE, exStyle);
     setClientSize(width, height);
     SetBounds(left_, top_, r.right - r.left, r.bottom - r.top);
     if (handle_) {

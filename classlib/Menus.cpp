@@ -13,10 +13,12 @@ namespace {
 constexpr UINT kFirstCommand = 0x8000;
 constexpr UINT kLastCommand = 0xFFFF;
 
+// Never destroyed: menu items owned by the application's forms are freed while static
+// objects are being destroyed, and must still find these lists.
 std::map<UINT, TMenuItem*>& commandTable()
 {
-    static std::map<UINT, TMenuItem*> table;
-    return table;
+    static auto* table = new std::map<UINT, TMenuItem*>;
+    return *table;
 }
 
 UINT allocateCommand(TMenuItem* item)
@@ -35,8 +37,8 @@ UINT allocateCommand(TMenuItem* item)
 int g_clickDepth = 0;
 std::vector<TMenuItem*>& pendingRelease()
 {
-    static std::vector<TMenuItem*> items;
-    return items;
+    static auto* items = new std::vector<TMenuItem*>;
+    return *items;
 }
 
 void releasePending()

@@ -297,6 +297,7 @@ bool kindMatches(TComponent* component, const std::wstring& type)
     if (type == L"TButton") return dynamic_cast<TButton*>(component) != nullptr;
     if (type == L"TBitButton") return dynamic_cast<TBitBtn*>(component) != nullptr;
     if (type == L"TMenuItem") return dynamic_cast<TMenuItem*>(component) != nullptr;
+    if (type == L"TStatusBar") return dynamic_cast<TStatusBar*>(component) != nullptr;
     return false;
 }
 
@@ -511,8 +512,13 @@ TEST(PayloadInputs, EnglishFormEntryMatchesTheApplicationsOwnForm)
         ASSERT_NE(found, nullptr);
         EXPECT_EQ(found->Name, UnicodeString(component.name.c_str())) << "names differ in letter case";
         EXPECT_TRUE(kindMatches(found, component.attr(L"type")));
-        UnicodeString own = dynamic_cast<TControl*>(found) ? dynamic_cast<TControl*>(found)->Caption()
-                                                           : dynamic_cast<TMenuItem*>(found)->Caption();
+        UnicodeString own;
+        if (auto* bar = dynamic_cast<TStatusBar*>(found))
+            own = bar->Panels().Items(std::stoi(component.attr(L"number")))->Text();
+        else if (auto* control = dynamic_cast<TControl*>(found))
+            own = control->Caption();
+        else
+            own = dynamic_cast<TMenuItem*>(found)->Caption();
         EXPECT_EQ(own, UnicodeString(component.attr(L"text").c_str()));
     }
 }

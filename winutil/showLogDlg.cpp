@@ -143,9 +143,14 @@ void TshowLogDlg::createComponents()
     const TAnchors rightBottom = akRight | akBottom;
     Panel1 = place<TPanel>(this, L"Panel1", this, 8, 8, 1177, 274, all);
     Panel1->SetCaption(_D("Panel1"));
-    Memo1 = place<TMemo>(this, L"Memo1", Panel1, 8, 8, 899, 258, all);
+    // Scroll bars and wrapping are window styles: set before the memo gets its window.
+    Memo1 = makeComponent<TMemo>(this);
     Memo1->ScrollBars = ssBoth;
     Memo1->WordWrap = false;
+    Memo1->Name = _D("Memo1");
+    Memo1->SetBounds(8, 8, 899, 258);
+    Memo1->SetParent(Panel1);
+    Memo1->SetAnchors(all);
     Memo1->OnChange = bindEvent(this, &TshowLogDlg::Memo1Change);
     panelImage = place<TPanel>(this, L"panelImage", Panel1, 913, 8, 253, 258, akTop | akRight);
     panelImage->BevelOuter = bvNone;
@@ -189,7 +194,7 @@ void TshowLogDlg::createComponents()
     }
 
     StatusBar1 = place<TStatusBar>(this, L"StatusBar1", this, 0, 322, 1199, 19, akLeft | akBottom);
-    StatusBar1->SimplePanel = true;
+    StatusBar1->SetSimplePanel(true);
     SaveDialog1 = makeComponent<TSaveDialog>(this);
     SaveDialog1->Name = _D("SaveDialog1");
     OpenDialog1 = makeComponent<TOpenDialog>(this);

@@ -48,10 +48,11 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner, L"TMainForm")
     Font().SetHeight(-11);
     SetBorderStyle(bsSingle);
     SetBorderIcons(biSystemMenu | biMinimize);
-    SetClientSize(460, 214);
     Position = poScreenCenter;
     OnShow = bindEvent(this, &TMainForm::FormShow);
     createMenu();
+    // After the menu bar: it takes its height from the window, not from the client area.
+    SetClientSize(460, 214);
     createComponents();
 }
 
@@ -106,8 +107,16 @@ void TMainForm::createComponents()
     btnClose->SetCaption(_D("close"));
     btnClose->OnClick = bindEvent(this, &TMainForm::btnCloseClick);
 
-    StatusBar1 = place<TStatusBar>(this, L"StatusBar1", this, 0, 195, 460, 19, akLeft | akBottom);
-    StatusBar1->SimplePanel = true;
+    // The language on the left, the program's state beside it. No size grip (a window
+    // style, so set before the bar gets its window): the window keeps its size.
+    StatusBar1 = makeComponent<TStatusBar>(this);
+    StatusBar1->Name = mainFormNames::StatusBar1;
+    StatusBar1->SizeGrip = false;
+    StatusBar1->SetBounds(0, 195, 460, 19);
+    StatusBar1->SetParent(this);
+    StatusBar1->SetSimplePanel(false);
+    StatusBar1->Panels().Add()->SetWidth(160);
+    StatusBar1->Panels().Add()->SetText(_D("ready"));
 }
 
 void TMainForm::FormShow(TObject*)
@@ -136,8 +145,8 @@ void TMainForm::showCurrentLanguage()
 {
     if (!languageObj) return;
     auto name = languageObj->availableLanguages.find(languageObj->currentLanguage);
-    StatusBar1->SetSimpleText(name == languageObj->availableLanguages.end() ? languageObj->currentLanguage
-                                                                            : name->second);
+    StatusBar1->Panels().Items(0)->SetText(name == languageObj->availableLanguages.end() ? languageObj->currentLanguage
+                                                                                       : name->second);
 }
 
 LRESULT TMainForm::wndProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -19,6 +19,7 @@ constexpr const wchar_t* mnuExit = L"mnuExit";
 constexpr const wchar_t* mnuLanguage = L"Language";
 constexpr const wchar_t* mnuHelp = L"mnuHelp";
 constexpr const wchar_t* mnuAbout = L"mnuAbout";
+constexpr const wchar_t* StatusBar1 = L"StatusBar1";
 
 // A component that a language file translates, with the type keyword its element carries.
 struct Translated {
@@ -33,6 +34,8 @@ constexpr Translated translated[] = {
     {lblDataFolderCaption, L"TLabel"}, {btnShowLog, L"TButton"}, {btnClose, L"TButton"},
     {mnuFile, L"TMenuItem"},    {mnuShowLog, L"TMenuItem"},     {mnuExit, L"TMenuItem"},
     {mnuLanguage, L"TMenuItem"}, {mnuHelp, L"TMenuItem"},       {mnuAbout, L"TMenuItem"},
+    // Panel 1 only: panel 0 shows the language's name.
+    {StatusBar1, L"TStatusBar"},
 };
 
 }  // namespace mainFormNames

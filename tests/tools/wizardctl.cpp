@@ -158,11 +158,43 @@ void dumpMenu(HMENU menu, int depth)
     }
 }
 
+void postKey(WPARAM key)
+{
+    PostMessageW(g_window, WM_KEYDOWN, key, 1);
+    PostMessageW(g_window, WM_KEYUP, key, 0xC0000001);
+}
+
+// Walks the menu bar with the keyboard, as a person would: F10, Right to the entry, Down
+// into the submenu and to the item, Enter. Works where the menu cannot be read from
+// another process (Wine keeps menus inside their process); positions only.
+bool chooseMenuByKeys(const std::wstring& path)
+{
+    std::vector<int> positions;
+    for (size_t from = 0;;) {
+        size_t slash = path.find(L'/', from);
+        std::wstring part = path.substr(from, slash == std::wstring::npos ? std::wstring::npos : slash - from);
+        if (part.empty() || part.find_first_not_of(L"0123456789") != std::wstring::npos)
+            return fail("this menu can be walked by positions only, not", part);
+        positions.push_back(_wtoi(part.c_str()));
+        if (slash == std::wstring::npos) break;
+        from = slash + 1;
+    }
+    if (positions.size() != 2) return fail("give a menu bar entry and one item of it:", path);
+    SetForegroundWindow(g_window);
+    PostMessageW(g_window, WM_SYSCOMMAND, SC_KEYMENU, 0);
+    for (int i = 0; i < positions[0]; ++i) postKey(VK_RIGHT);
+    postKey(VK_DOWN);  // opens the submenu on its first item
+    for (int i = 0; i < positions[1]; ++i) postKey(VK_DOWN);
+    postKey(VK_RETURN);
+    return true;
+}
+
 // Posts the command of the entry that PATH names in the window's menu bar.
 bool chooseMenu(const std::wstring& path)
 {
     HMENU menu = GetMenu(g_window);
     if (!menu) return fail("the window has no menu for", path);
+    if (GetMenuItemCount(menu) <= 0) return chooseMenuByKeys(path);
     size_t from = 0;
     for (;;) {
         size_t slash = path.find(L'/', from);
