@@ -89,6 +89,9 @@ set_tests_properties(e2e.licence_page PROPERTIES FIXTURES_REQUIRED wine RUN_SERI
 add_test(NAME e2e.install COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/install.sh
   ${WINE_TEST_PREFIX} $<TARGET_FILE:vantrelDLSetup> $<TARGET_FILE:wizardctl> ${CMAKE_BINARY_DIR}/payload-inputs)
 set_tests_properties(e2e.install PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE)
+add_test(NAME e2e.app COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/app.sh
+  ${WINE_TEST_PREFIX} $<TARGET_FILE:vantrelDLSetup> $<TARGET_FILE:wizardctl>)
+set_tests_properties(e2e.app PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE)
 
 # payloadgen also runs under Wine.
 if(EXISTS ${CMAKE_SOURCE_DIR}/payload/payloadgen.cpp)

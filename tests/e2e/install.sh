@@ -17,7 +17,7 @@ company="Tarnwick IT Solutions LTD"
 user_dir="$drive/users/$(id -un)"
 cleanup_installs() {
   rm -rf "$drive/e2e install one" "$drive/e2e install two" "$drive/e2e copy" \
-    "$user_dir/Documents/$company" "$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/$company"
+    "$user_dir/Documents/$company" "$drive/users/Public/Documents/$company" "$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/$company"
   rm -f "$user_dir/Desktop/vantrelDL.lnk"
 }
 cleanup_installs
