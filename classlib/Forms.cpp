@@ -41,8 +41,24 @@ TForm::TForm(TComponent* owner, const wchar_t* windowClassName)
     createHandle();
 }
 
+namespace {
+std::vector<TForm::DestroyListener>& destroyListeners()
+{
+    // Never destroyed: forms owned by the application are freed during static destruction.
+    static auto* listeners = new std::vector<TForm::DestroyListener>;
+    return *listeners;
+}
+}  // namespace
+
+void TForm::addDestroyListener(DestroyListener listener)
+{
+    auto& listeners = destroyListeners();
+    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end()) listeners.push_back(listener);
+}
+
 TForm::~TForm()
 {
+    for (DestroyListener listener : destroyListeners()) listener(this);
     SetMenu(nullptr);
     if (g_activeForm == this) g_activeForm = nullptr;
     Application->formDestroyed(this);

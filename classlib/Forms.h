@@ -55,6 +55,10 @@ public:
 
     // The form that has the keyboard focus, for dialog keys and message-box owners.
     static TForm* activeForm();
+    // Called with every form that is being destroyed (before its components go), so that
+    // registries of forms can forget it. Each listener once; they stay for the process.
+    using DestroyListener = void (*)(TForm* form);
+    static void addDestroyListener(DestroyListener listener);
 
 protected:
     void createParams(CreateParams& params) const override;

@@ -298,6 +298,9 @@ bool TLanguage::setFormLanguageStrings(TForm* form)
 {
     if (!form) return false;
     // Registered first: a form shown before any file is loaded is translated on the next load.
+    // A destroyed form leaves the list by itself, so a later change of language never
+    // reaches a freed form.
+    TForm::addDestroyListener([](TForm* destroyed) { formsList.erase(destroyed); });
     formsList.insert(form);
     if (!xmlDoc || !xmlDoc->Active()) return false;
 

@@ -398,6 +398,16 @@ TEST_F(LanguageFile, FormsAreRegisteredOnceAndNotifiedEachTime)
     EXPECT_EQ(target.form.Caption(), _D("designer caption"));
 }
 
+TEST_F(LanguageFile, ADestroyedFormLeavesTheList)
+{
+    lang.xmlDoc = languageFile(forms("<Form name=\"Other\" text=\"x\"/>"));
+    auto* passing = new TForm(nullptr);
+    EXPECT_TRUE(lang.setFormLanguageStrings(passing));
+    EXPECT_EQ(formsList.count(passing), 1u);
+    delete passing;
+    EXPECT_EQ(formsList.count(passing), 0u) << "a later change of language would reach a freed form";
+}
+
 TEST_F(LanguageFile, FormCaptionCases)
 {
     struct Case {
