@@ -401,6 +401,20 @@ TEST_F(LogViewer, ADestroyedDialogLeavesTheFormsList)
     EXPECT_TRUE(logFormMapList.empty());
 }
 
+TEST_F(LogViewer, ATranslatedTitleKeepsTheFileNameAndTheFile)
+{
+    TshowLogDlg* dialog = openLogForm(logFile, 0);
+    dialog->SetCaption(_D("Protokollanzeige"));  // as a change of language sets it
+    EXPECT_EQ(dialog->Caption(), _D("Protokollanzeige - ") + logFile);
+    writeFile(logFile, "newer\r\n");
+    dialog->Hide();
+    dialog->Show();
+    EXPECT_EQ(memoLines(dialog), std::vector<UnicodeString>{_D("newer")}) << "still the same file";
+    dialog->Close();
+    Application->ProcessMessages();
+    EXPECT_TRUE(logFormMapList.empty());
+}
+
 TEST(FileSizeByName, SizesAndMissingFiles)
 {
     UnicodeString folder = testfiles::scratchFolder(L"filesize");

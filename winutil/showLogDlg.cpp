@@ -261,6 +261,12 @@ void TshowLogDlg::applyStoredGeometry()
     }
 }
 
+void TshowLogDlg::SetText(const UnicodeString& text)
+{
+    if (logFileName.IsEmpty() || text == logFileName) TForm::SetText(text);
+    else TForm::SetText(text + _D(" - ") + logFileName);
+}
+
 UnicodeString TshowLogDlg::shownFileName() const { return logFileName.IsEmpty() ? Caption() : logFileName; }
 
 void TshowLogDlg::FormShow(TObject*)

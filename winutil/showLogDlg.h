@@ -97,6 +97,11 @@ public:
     void saveDefaults();
     void readDefaults();
 
+    // The caption. A caption other than the file's own name (a change of language gives the
+    // dialog its translated title) keeps the file's name after it, so the window always says
+    // which file it shows.
+    void SetText(const UnicodeString& text) override;
+
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);
     void FormCanResize(TObject* Sender, int& newWidth, int& newHeight, bool& resize);
