@@ -208,3 +208,26 @@ private:
 // Reports an exception caught at a window procedure or callback (the application's
 // exception box); no exception crosses a Win32 callback.
 void handleCallbackException() noexcept;
+
+// Creates one control of a form's designer table, owned by `owner` and shown on `parent`;
+// `setup` gives the settings that must hold before the control gets its window (hidden,
+// no bevel, scroll bars, ...).
+template <class T, class Setup>
+T* placeControl(TComponent* owner, const wchar_t* name, TWinControl* parent, int left, int top, int width, int height,
+                TAnchors anchors, Setup setup)
+{
+    T* control = makeComponent<T>(owner);
+    control->Name = name;
+    setup(control);
+    control->SetBounds(left, top, width, height);
+    control->SetParent(parent);
+    control->SetAnchors(anchors);
+    return control;
+}
+
+template <class T>
+T* placeControl(TComponent* owner, const wchar_t* name, TWinControl* parent, int left, int top, int width,
+                int height, TAnchors anchors = akLeft | akTop)
+{
+    return placeControl<T>(owner, name, parent, left, top, width, height, anchors, [](T*) {});
+}

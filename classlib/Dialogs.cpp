@@ -294,38 +294,38 @@ bool SelectDirectory(const UnicodeString& caption, const UnicodeString& root, Un
     return true;
 }
 
-bool TSaveDialog::Execute(HWND owner)
+FileRequest TFileDialog::request(HWND owner) const
 {
-    SaveFileRequest request;
+    FileRequest request;
     request.title = Title;
     request.filter = Filter;
     request.filterIndex = FilterIndex;
     request.initialDir = InitialDir;
     request.fileName = FileName;
     request.defaultExt = DefaultExt;
-    request.overwritePrompt = OverwritePrompt;
     request.resizable = EnableSizing;
     request.owner = owner;
+    return request;
+}
+
+bool TFileDialog::accept(bool confirmed, const UnicodeString& chosen)
+{
+    if (confirmed) FileName = chosen;
+    return confirmed;
+}
+
+bool TSaveDialog::Execute(HWND owner)
+{
+    SaveFileRequest save = request(owner);
+    save.overwritePrompt = OverwritePrompt;
     UnicodeString chosen;
-    if (!modalUI().saveFile(request, chosen)) return false;
-    FileName = chosen;
-    return true;
+    return accept(modalUI().saveFile(save, chosen), chosen);
 }
 
 bool TOpenDialog::Execute(HWND owner)
 {
-    OpenFileRequest request;
-    request.title = Title;
-    request.filter = Filter;
-    request.filterIndex = FilterIndex;
-    request.initialDir = InitialDir;
-    request.fileName = FileName;
-    request.defaultExt = DefaultExt;
-    request.fileMustExist = FileMustExist;
-    request.resizable = EnableSizing;
-    request.owner = owner;
+    OpenFileRequest open = request(owner);
+    open.fileMustExist = FileMustExist;
     UnicodeString chosen;
-    if (!modalUI().openFile(request, chosen)) return false;
-    FileName = chosen;
-    return true;
+    return accept(modalUI().openFile(open, chosen), chosen);
 }

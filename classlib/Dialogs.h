@@ -98,8 +98,9 @@ void ShowMessage(const UnicodeString& message);
 bool SelectDirectory(const UnicodeString& caption, const UnicodeString& root, UnicodeString& directory,
                      TSelectDirExtOpts options, TWinControl* parent = nullptr);
 
-// Asks the modal-UI service for an existing file to open.
-class TOpenDialog : public TComponent {
+// What the open and save dialogs share: the filter, the folder and the name they start
+// with, and the name the user chose.
+class TFileDialog : public TComponent {
 public:
     using TComponent::TComponent;
     UnicodeString FileName;
@@ -108,25 +109,29 @@ public:
     UnicodeString InitialDir;
     UnicodeString Title;
     UnicodeString DefaultExt;
-    bool FileMustExist = false;
     // The dialog window can be resized by the user.
     bool EnableSizing = true;
+
+protected:
+    FileRequest request(HWND owner) const;
+    // FileName becomes `chosen` when the user confirmed.
+    bool accept(bool confirmed, const UnicodeString& chosen);
+};
+
+// Asks the modal-UI service for an existing file to open.
+class TOpenDialog : public TFileDialog {
+public:
+    using TFileDialog::TFileDialog;
+    bool FileMustExist = false;
     // True with FileName set when the user confirmed.
     bool Execute(HWND owner = nullptr);
 };
 
 // Asks the modal-UI service for a file name to save under.
-class TSaveDialog : public TComponent {
+class TSaveDialog : public TFileDialog {
 public:
-    using TComponent::TComponent;
-    UnicodeString FileName;
-    UnicodeString Filter;
-    int FilterIndex = 1;
-    UnicodeString InitialDir;
-    UnicodeString Title;
-    UnicodeString DefaultExt;
+    using TFileDialog::TFileDialog;
     bool OverwritePrompt = false;
-    bool EnableSizing = true;
     // True with FileName set when the user confirmed.
     bool Execute(HWND owner = nullptr);
 };

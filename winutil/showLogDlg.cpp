@@ -16,18 +16,6 @@ const wchar_t* const geometrySection = L"showLogDlgDefaults";
 const wchar_t* const logFilter = L"logfiles (*.log)|*.log|All files (*.*)|*.*";
 const wchar_t* const errorMarker = L"!ERROR!";
 
-template <class T>
-T* place(TComponent* owner, const wchar_t* name, TWinControl* parent, int left, int top, int width, int height,
-         TAnchors anchors)
-{
-    T* control = makeComponent<T>(owner);
-    control->Name = name;
-    control->SetBounds(left, top, width, height);
-    control->SetParent(parent);
-    control->SetAnchors(anchors);
-    return control;
-}
-
 void showBox(const UnicodeString& text, TMsgDlgType type, TMsgDlgButtons buttons = TMsgDlgButtons{mbOK})
 {
     TLanguage::MessageDlg(text, type, buttons, mbOK);
@@ -141,32 +129,29 @@ void TshowLogDlg::createComponents()
 {
     const TAnchors all = akLeft | akTop | akRight | akBottom;
     const TAnchors rightBottom = akRight | akBottom;
-    Panel1 = place<TPanel>(this, L"Panel1", this, 8, 8, 1177, 274, all);
+    Panel1 = placeControl<TPanel>(this, L"Panel1", this, 8, 8, 1177, 274, all);
     Panel1->SetCaption(_D("Panel1"));
     // Scroll bars and wrapping are window styles: set before the memo gets its window.
-    Memo1 = makeComponent<TMemo>(this);
-    Memo1->ScrollBars = ssBoth;
-    Memo1->WordWrap = false;
-    Memo1->Name = _D("Memo1");
-    Memo1->SetBounds(8, 8, 899, 258);
-    Memo1->SetParent(Panel1);
-    Memo1->SetAnchors(all);
+    Memo1 = placeControl<TMemo>(this, L"Memo1", Panel1, 8, 8, 899, 258, all, [](TMemo* memo) {
+        memo->ScrollBars = ssBoth;
+        memo->WordWrap = false;
+    });
     Memo1->OnChange = bindEvent(this, &TshowLogDlg::Memo1Change);
-    panelImage = place<TPanel>(this, L"panelImage", Panel1, 913, 8, 253, 258, akTop | akRight);
+    panelImage = placeControl<TPanel>(this, L"panelImage", Panel1, 913, 8, 253, 258, akTop | akRight);
     panelImage->BevelOuter = bvNone;
     panelImage->SetColor(clWhite);
-    Image1 = place<TImage>(this, L"Image1", panelImage, 6, 8, 241, 241, akTop | akRight);
+    Image1 = placeControl<TImage>(this, L"Image1", panelImage, 6, 8, 241, 241, akTop | akRight);
     Image1->Proportional = true;
 
-    lblBytes = place<TLabel>(this, L"lblBytes", this, 492, 288, 0, 13, rightBottom);
+    lblBytes = placeControl<TLabel>(this, L"lblBytes", this, 492, 288, 0, 13, rightBottom);
     lblBytes->SetCaption(_D("lblBytes"));
-    lblBytesInfo = place<TLabel>(this, L"lblBytesInfo", this, 629, 288, 0, 13, rightBottom);
+    lblBytesInfo = placeControl<TLabel>(this, L"lblBytesInfo", this, 629, 288, 0, 13, rightBottom);
     lblBytesInfo->SetCaption(_D("bytes"));
-    lblNumOfDownloadsInfo = place<TLabel>(this, L"lblNumOfDownloadsInfo", this, 492, 307, 0, 13, rightBottom);
+    lblNumOfDownloadsInfo = placeControl<TLabel>(this, L"lblNumOfDownloadsInfo", this, 492, 307, 0, 13, rightBottom);
     lblNumOfDownloadsInfo->SetCaption(_D("processing :"));
-    lblNumOfDownloads = place<TLabel>(this, L"lblNumOfDownloads", this, 573, 307, 0, 13, rightBottom);
+    lblNumOfDownloads = placeControl<TLabel>(this, L"lblNumOfDownloads", this, 573, 307, 0, 13, rightBottom);
     lblNumOfDownloads->SetCaption(_D("0/0"));
-    ProgressBar1 = place<TProgressBar>(this, L"ProgressBar1", this, 8, 295, 467, 16, akLeft | akRight | akBottom);
+    ProgressBar1 = placeControl<TProgressBar>(this, L"ProgressBar1", this, 8, 295, 467, 16, akLeft | akRight | akBottom);
 
     struct ButtonDesign {
         const wchar_t* name;
@@ -174,12 +159,12 @@ void TshowLogDlg::createComponents()
         const wchar_t* caption;
         void (TshowLogDlg::*handler)(TObject*);
     };
-    btnSAveAs = place<TBitBtn>(this, L"btnSAveAs", this, 705, 291, 75, 25, rightBottom);
-    btnClearLog = place<TBitBtn>(this, L"btnClearLog", this, 786, 291, 75, 25, rightBottom);
-    btnClearScreen = place<TBitBtn>(this, L"btnClearScreen", this, 867, 291, 75, 25, rightBottom);
-    btnShowErrors = place<TBitBtn>(this, L"btnShowErrors", this, 948, 291, 75, 25, rightBottom);
-    btnShowLog = place<TButton>(this, L"btnShowLog", this, 1029, 291, 75, 25, rightBottom);
-    Button1 = place<TButton>(this, L"Button1", this, 1110, 291, 75, 25, rightBottom);
+    btnSAveAs = placeControl<TBitBtn>(this, L"btnSAveAs", this, 705, 291, 75, 25, rightBottom);
+    btnClearLog = placeControl<TBitBtn>(this, L"btnClearLog", this, 786, 291, 75, 25, rightBottom);
+    btnClearScreen = placeControl<TBitBtn>(this, L"btnClearScreen", this, 867, 291, 75, 25, rightBottom);
+    btnShowErrors = placeControl<TBitBtn>(this, L"btnShowErrors", this, 948, 291, 75, 25, rightBottom);
+    btnShowLog = placeControl<TButton>(this, L"btnShowLog", this, 1029, 291, 75, 25, rightBottom);
+    Button1 = placeControl<TButton>(this, L"Button1", this, 1110, 291, 75, 25, rightBottom);
     const std::pair<TButton*, ButtonDesign> buttons[] = {
         {btnSAveAs, {L"btnSAveAs", 705, L"save as ...", &TshowLogDlg::btnSAveAsClick}},
         {btnClearLog, {L"btnClearLog", 786, L"clear log", &TshowLogDlg::btnClearLogClick}},
@@ -193,7 +178,7 @@ void TshowLogDlg::createComponents()
         button->OnClick = bindEvent(this, design.handler);
     }
 
-    StatusBar1 = place<TStatusBar>(this, L"StatusBar1", this, 0, 322, 1199, 19, akLeft | akBottom);
+    StatusBar1 = placeControl<TStatusBar>(this, L"StatusBar1", this, 0, 322, 1199, 19, akLeft | akBottom);
     StatusBar1->SetSimplePanel(true);
     SaveDialog1 = makeComponent<TSaveDialog>(this);
     SaveDialog1->Name = _D("SaveDialog1");

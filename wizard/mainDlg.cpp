@@ -11,28 +11,6 @@ const UnicodeString progID = _D("vantrelDL");
 
 namespace {
 
-// Creates one component of the designer table; `setup` gives the settings that must
-// hold before the control appears (hidden, no bevel, scroll bars, ...).
-template <class T, class Setup>
-T* place(TComponent* owner, const wchar_t* name, TWinControl* parent, int left, int top, int width, int height,
-         TAnchors anchors, Setup setup)
-{
-    T* control = makeComponent<T>(owner);
-    control->Name = name;
-    setup(control);
-    control->SetBounds(left, top, width, height);
-    control->SetParent(parent);
-    control->SetAnchors(anchors);
-    return control;
-}
-
-template <class T>
-T* place(TComponent* owner, const wchar_t* name, TWinControl* parent, int left, int top, int width, int height,
-         TAnchors anchors = akLeft | akTop)
-{
-    return place<T>(owner, name, parent, left, top, width, height, anchors, [](T*) {});
-}
-
 void makeLink(TLabel* label)
 {
     label->Font().SetColor(clBlue);
@@ -68,27 +46,27 @@ TmainDlg::~TmainDlg() { programPath = UnicodeString(); }
 
 void TmainDlg::createComponents()
 {
-    Panel1 = place<TPanel>(this, L"Panel1", this, 8, 8, 1001, 327, akAll);
+    Panel1 = placeControl<TPanel>(this, L"Panel1", this, 8, 8, 1001, 327, akAll);
 
-    Shape1 = place<TShape>(this, L"Shape1", Panel1, 8, 10, 265, 307, akLeft | akTop | akBottom);
+    Shape1 = placeControl<TShape>(this, L"Shape1", Panel1, 8, 10, 265, 307, akLeft | akTop | akBottom);
 
-    STATIC_PROGNAME = place<TLabel>(this, L"STATIC_PROGNAME", Panel1, 29, 26, 151, 13);
+    STATIC_PROGNAME = placeControl<TLabel>(this, L"STATIC_PROGNAME", Panel1, 29, 26, 151, 13);
     STATIC_PROGNAME->Font().SetStyle(fsBold);
     STATIC_PROGNAME->SetColor(clWhite);
     STATIC_PROGNAME->Transparent = false;
     STATIC_PROGNAME->SetCaption(productSettings::productName);
 
-    Label2 = place<TLabel>(this, L"Label2", Panel1, 29, 45, 167, 13, akLeft | akTop,
+    Label2 = placeControl<TLabel>(this, L"Label2", Panel1, 29, 45, 167, 13, akLeft | akTop,
                            [](TLabel* label) { label->SetAutoSize(false); });
     Label2->SetCaption(productSettings::noticeLine);
 
-    Image2 = place<TImage>(this, L"Image2", Panel1, 15, 64, 137, 54);
+    Image2 = placeControl<TImage>(this, L"Image2", Panel1, 15, 64, 137, 54);
     Image2->Stretch = true;
     Image2->Picture().LoadFromResourceName(GetModuleHandleW(nullptr), productSettings::logoResource);
     Image2->SetCursor(crHandPoint);
     Image2->OnClick = bindEvent(this, &TmainDlg::Image2Click);
 
-    Image3 = place<TImage>(this, L"Image3", Panel1, 92, 116, 161, 33);
+    Image3 = placeControl<TImage>(this, L"Image3", Panel1, 92, 116, 161, 33);
     Image3->Picture().LoadFromResourceName(GetModuleHandleW(nullptr), productSettings::bannerResource);
     Image3->SetCursor(crHandPoint);
     Image3->OnClick = bindEvent(this, &TmainDlg::Image3Click);
@@ -96,41 +74,41 @@ void TmainDlg::createComponents()
     TLabel** address[3] = {&Label3, &Label4, &Label5};
     const wchar_t* addressNames[3] = {L"Label3", L"Label4", L"Label5"};
     for (int i = 0; i < 3; ++i) {
-        *address[i] = place<TLabel>(this, addressNames[i], Panel1, 29, 163 + 19 * i, 0, 13);
+        *address[i] = placeControl<TLabel>(this, addressNames[i], Panel1, 29, 163 + 19 * i, 0, 13);
         (*address[i])->Font().SetStyle(fsBold);
         (*address[i])->SetCaption(productSettings::addressLines[i]);
     }
 
-    Label6 = place<TLabel>(this, L"Label6", Panel1, 29, 241, 79, 13);
+    Label6 = placeControl<TLabel>(this, L"Label6", Panel1, 29, 241, 79, 13);
     makeLink(Label6);
     Label6->SetCaption(productSettings::mailAddress);
     Label6->OnClick = bindEvent(this, &TmainDlg::Label6Click);
 
-    Label7 = place<TLabel>(this, L"Label7", Panel1, 29, 260, 81, 13);
+    Label7 = placeControl<TLabel>(this, L"Label7", Panel1, 29, 260, 81, 13);
     makeLink(Label7);
     Label7->SetCaption(productSettings::webAddress);
     Label7->OnClick = bindEvent(this, &TmainDlg::Label7Click);
 
-    PanelFirstStep = place<TPanel>(this, L"PanelFirstStep", Panel1, 279, 10, 714, 307, akAll,
+    PanelFirstStep = placeControl<TPanel>(this, L"PanelFirstStep", Panel1, 279, 10, 714, 307, akAll,
                                    [](TPanel* panel) { panel->BevelOuter = bvNone; });
-    Memo1 = place<TMemo>(this, L"Memo1", PanelFirstStep, 0, 0, 714, 285, akAll, [](TMemo* memo) {
+    Memo1 = placeControl<TMemo>(this, L"Memo1", PanelFirstStep, 0, 0, 714, 285, akAll, [](TMemo* memo) {
         memo->ScrollBars = ssBoth;
         memo->SetReadOnly(true);
         memo->TabStop = false;
     });
 
-    cbAgree = place<TCheckBox>(this, L"cbAgree", Panel1, 282, 298, 511, 17, akLeft | akBottom);
+    cbAgree = placeControl<TCheckBox>(this, L"cbAgree", Panel1, 282, 298, 511, 17, akLeft | akBottom);
     cbAgree->SetCaption(_D("I agree"));
     cbAgree->OnClick = bindEvent(this, &TmainDlg::cbAgreeClick);
 
-    PanelSecondStep = place<TPanel>(this, L"PanelSecondStep", Panel1, 279, 10, 714, 307, akAll, [](TPanel* panel) {
+    PanelSecondStep = placeControl<TPanel>(this, L"PanelSecondStep", Panel1, 279, 10, 714, 307, akAll, [](TPanel* panel) {
         panel->BevelOuter = bvNone;
         panel->SetVisible(false);
     });
 
-    Label1 = place<TLabel>(this, L"Label1", PanelSecondStep, 14, 16, 55, 13);
-    edProgramPath = place<TEdit>(this, L"edProgramPath", PanelSecondStep, 144, 13, 535, 21, akLeft | akTop | akRight);
-    btnGetInstallFolder = place<TButton>(this, L"btnGetInstallFolder", PanelSecondStep, 685, 11, 25, 25, akTop | akRight);
+    Label1 = placeControl<TLabel>(this, L"Label1", PanelSecondStep, 14, 16, 55, 13);
+    edProgramPath = placeControl<TEdit>(this, L"edProgramPath", PanelSecondStep, 144, 13, 535, 21, akLeft | akTop | akRight);
+    btnGetInstallFolder = placeControl<TButton>(this, L"btnGetInstallFolder", PanelSecondStep, 685, 11, 25, 25, akTop | akRight);
     btnGetInstallFolder->SetCaption(_D("..."));
     btnGetInstallFolder->OnClick = bindEvent(this, &TmainDlg::btnGetInstallFolderClick);
 
@@ -145,32 +123,32 @@ void TmainDlg::createComponents()
         {&cbStartProgAfterInstall, L"cbStartProgAfterInstall", 493, 211},
     };
     for (const Option& o : options) {
-        *o.box = place<TCheckBox>(this, o.name, PanelSecondStep, o.left, 48, o.width, 17);
+        *o.box = placeControl<TCheckBox>(this, o.name, PanelSecondStep, o.left, 48, o.width, 17);
         (*o.box)->SetChecked(true);
     }
 
-    Memo2 = place<TMemo>(this, L"Memo2", PanelSecondStep, 14, 80, 696, 224, akAll, [](TMemo* memo) {
+    Memo2 = placeControl<TMemo>(this, L"Memo2", PanelSecondStep, 14, 80, 696, 224, akAll, [](TMemo* memo) {
         memo->BorderStyle = bsNone;
         memo->ScrollBars = ssBoth;
     });
 
-    btnOK = place<TButton>(this, L"btnOK", this, 926, 341, 75, 25, akRight | akBottom,
+    btnOK = placeControl<TButton>(this, L"btnOK", this, 926, 341, 75, 25, akRight | akBottom,
                            [](TButton* button) { button->SetEnabled(false); });
     btnOK->SetCaption(_D("continue"));
     btnOK->OnClick = bindEvent(this, &TmainDlg::btnOKClick);
 
-    btnCancel = place<TButton>(this, L"btnCancel", this, 845, 341, 75, 25, akRight | akBottom);
+    btnCancel = placeControl<TButton>(this, L"btnCancel", this, 845, 341, 75, 25, akRight | akBottom);
     btnCancel->SetCaption(_D("cancel"));
     btnCancel->OnClick = bindEvent(this, &TmainDlg::btnCancelClick);
 
-    btnBack = place<TButton>(this, L"btnBack", this, 764, 341, 75, 25, akRight | akBottom, [](TButton* button) {
+    btnBack = placeControl<TButton>(this, L"btnBack", this, 764, 341, 75, 25, akRight | akBottom, [](TButton* button) {
         button->SetVisible(false);
         button->SetEnabled(false);
     });
     btnBack->SetCaption(_D("back"));
     btnBack->OnClick = bindEvent(this, &TmainDlg::btnBackClick);
 
-    StatusBar1 = place<TStatusBar>(this, L"StatusBar1", this, 0, 372, 1017, 19);
+    StatusBar1 = placeControl<TStatusBar>(this, L"StatusBar1", this, 0, 372, 1017, 19);
 
     BalloonHint1 = makeComponent<TBalloonHint>(this);
     BalloonHint1->Name = _D("BalloonHint1");

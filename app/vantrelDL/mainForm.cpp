@@ -11,18 +11,6 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
-template <class T>
-T* place(TComponent* owner, const wchar_t* name, TWinControl* parent, int left, int top, int width, int height,
-         TAnchors anchors = akLeft | akTop)
-{
-    T* control = makeComponent<T>(owner);
-    control->Name = name;
-    control->SetBounds(left, top, width, height);
-    control->SetParent(parent);
-    control->SetAnchors(anchors);
-    return control;
-}
-
 TMenuItem* menuItem(TComponent* owner, TMenuItem* parent, const wchar_t* name, const wchar_t* caption)
 {
     TMenuItem* item = makeComponent<TMenuItem>(owner);
@@ -80,40 +68,37 @@ void TMainForm::createMenu()
 void TMainForm::createComponents()
 {
     using namespace mainFormNames;
-    lblProduct = place<TLabel>(this, mainFormNames::lblProduct, this, 16, 16, 0, 13);
+    lblProduct = placeControl<TLabel>(this, mainFormNames::lblProduct, this, 16, 16, 0, 13);
     lblProduct->Font().SetStyle(fsBold);
     lblProduct->SetCaption(_D("This is the vantrel downloader."));
 
-    lblVersionCaption = place<TLabel>(this, mainFormNames::lblVersionCaption, this, 16, 48, 0, 13);
+    lblVersionCaption = placeControl<TLabel>(this, mainFormNames::lblVersionCaption, this, 16, 48, 0, 13);
     lblVersionCaption->SetCaption(_D("Version:"));
-    lblVersion = place<TLabel>(this, L"lblVersion", this, 140, 48, 0, 13);
+    lblVersion = placeControl<TLabel>(this, L"lblVersion", this, 140, 48, 0, 13);
     lblVersion->SetCaption(VANTREL_WIDE(VANTREL_VERSION_TEXT));
 
-    lblFolderCaption = place<TLabel>(this, mainFormNames::lblFolderCaption, this, 16, 77, 0, 13);
+    lblFolderCaption = placeControl<TLabel>(this, mainFormNames::lblFolderCaption, this, 16, 77, 0, 13);
     lblFolderCaption->SetCaption(_D("Program folder:"));
     // Read-only edits rather than labels: a long folder can be scrolled and copied.
-    edFolder = place<TEdit>(this, L"edFolder", this, 140, 74, 304, 21, akLeft | akTop | akRight);
+    edFolder = placeControl<TEdit>(this, L"edFolder", this, 140, 74, 304, 21, akLeft | akTop | akRight);
     edFolder->SetReadOnly(true);
 
-    lblDataFolderCaption = place<TLabel>(this, mainFormNames::lblDataFolderCaption, this, 16, 106, 0, 13);
+    lblDataFolderCaption = placeControl<TLabel>(this, mainFormNames::lblDataFolderCaption, this, 16, 106, 0, 13);
     lblDataFolderCaption->SetCaption(_D("Data folder:"));
-    edDataFolder = place<TEdit>(this, L"edDataFolder", this, 140, 103, 304, 21, akLeft | akTop | akRight);
+    edDataFolder = placeControl<TEdit>(this, L"edDataFolder", this, 140, 103, 304, 21, akLeft | akTop | akRight);
     edDataFolder->SetReadOnly(true);
 
-    btnShowLog = place<TButton>(this, mainFormNames::btnShowLog, this, 238, 150, 105, 25, akRight | akBottom);
+    btnShowLog = placeControl<TButton>(this, mainFormNames::btnShowLog, this, 238, 150, 105, 25, akRight | akBottom);
     btnShowLog->SetCaption(_D("show log"));
     btnShowLog->OnClick = bindEvent(this, &TMainForm::showLogClick);
-    btnClose = place<TButton>(this, mainFormNames::btnClose, this, 349, 150, 95, 25, akRight | akBottom);
+    btnClose = placeControl<TButton>(this, mainFormNames::btnClose, this, 349, 150, 95, 25, akRight | akBottom);
     btnClose->SetCaption(_D("close"));
     btnClose->OnClick = bindEvent(this, &TMainForm::btnCloseClick);
 
     // The language on the left, the program's state beside it. No size grip (a window
     // style, so set before the bar gets its window): the window keeps its size.
-    StatusBar1 = makeComponent<TStatusBar>(this);
-    StatusBar1->Name = mainFormNames::StatusBar1;
-    StatusBar1->SizeGrip = false;
-    StatusBar1->SetBounds(0, 195, 460, 19);
-    StatusBar1->SetParent(this);
+    StatusBar1 = placeControl<TStatusBar>(this, mainFormNames::StatusBar1, this, 0, 195, 460, 19, akLeft | akBottom,
+                                          [](TStatusBar* bar) { bar->SizeGrip = false; });
     StatusBar1->SetSimplePanel(false);
     StatusBar1->Panels().Add()->SetWidth(160);
     StatusBar1->Panels().Add()->SetText(_D("ready"));

@@ -8,12 +8,7 @@ set -uo pipefail
 prefix=$1 setup=$2 ctl=$3
 here=$(cd "$(dirname "$0")/../.." && pwd)
 drive="$prefix/drive_c"
-failures=0
-run() { "$here/scripts/wine-run.sh" "$prefix" "$@" | tr -d '\r'; }
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
+. "$here/tests/e2e/checks.sh"
 company="Tarnwick IT Solutions LTD"
 chosen="$drive/e2e app"
 program="$chosen/$company/vantrelDL"
@@ -29,10 +24,7 @@ start_app() { "$here/scripts/wine-run.sh" "$prefix" "$app" >"$prefix.e2e.app.run
 cleanup
 
 # 1. Install.
-run "$setup"
-run "$ctl" wait TmainDlg 30 click "I agree" click continue type 0 'C:\e2e app' \
-  check "start vantrelDL after installation" off click install answer Information 120 \
-  wait-button finish 30 click finish wait-exit 30 expect-exit 0 >"$prefix.e2e.out"
+install_without_starting 'C:\e2e app' "$prefix.e2e.out"
 check "the setup installed and ended with 0" grep -q '^exit code 0$' "$prefix.e2e.out"
 
 # 2. The application in the system's language (English here), then in each language of its menu.
@@ -100,4 +92,4 @@ check "the application's settings and log stay, and nothing else" \
   test "$(cd "$data" && ls | tr '\n' ' ')" = "vantrelDL.log vantrelDLSettings.ini "
 
 cleanup
-[ $failures -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
+end_of_checks

@@ -6,13 +6,7 @@ set -uo pipefail
 prefix=$1 setup=$2 ctl=$3 inputs=$4
 here=$(cd "$(dirname "$0")/../.." && pwd)
 drive="$prefix/drive_c"
-failures=0
-# (wine-run.sh reads Wine's output from files, so its own output may go through a pipe.)
-run() { "$here/scripts/wine-run.sh" "$prefix" "$@" | tr -d '\r'; }
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1; shift
-  if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
+. "$here/tests/e2e/checks.sh"
 company="Tarnwick IT Solutions LTD"
 user_dir="$drive/users/$(id -un)"
 cleanup_installs() {
@@ -23,10 +17,7 @@ cleanup_installs() {
 cleanup_installs
 
 # 1. Install into C:\e2e install one, without starting the program afterwards.
-run "$setup"                       # the first instance hands over to the elevated one
-run "$ctl" wait TmainDlg 30 click "I agree" click continue type 0 'C:\e2e install one' \
-  check "start vantrelDL after installation" off click install answer Information 120 \
-  wait-button finish 30 click finish wait-exit 30 expect-exit 0 >"$prefix.e2e.out"
+install_without_starting 'C:\e2e install one' "$prefix.e2e.out"
 cat "$prefix.e2e.out"
 check "the summary says the installation succeeded" grep -q 'vantrelDL was installed successfully !' "$prefix.e2e.out"
 check "the wizard ended with exit code 0" grep -q '^exit code 0$' "$prefix.e2e.out"
@@ -93,4 +84,4 @@ run "$ctl" wait TmainDlg 30 click cancel wait-exit 20 expect-exit 0 >"$prefix.e2
 check "a setup named vantrelDL.exe shows its wizard and ends with 0" grep -q '^exit code 0$' "$prefix.e2e.out"
 
 cleanup_installs
-[ $failures -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
+end_of_checks
