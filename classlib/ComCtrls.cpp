@@ -2,43 +2,7 @@
 
 #include <commctrl.h>
 
-// ---------------------------------------------------------------- TStatusPanel
-
-void TStatusPanel::SetText(const UnicodeString& text)
-{
-    text_ = text;
-    owner_.writePanelText(*this);
-}
-
-void TStatusPanel::SetWidth(int width)
-{
-    width_ = width;
-    owner_.writeParts();
-}
-
-// ---------------------------------------------------------------- TStatusPanels
-
-TStatusPanel* TStatusPanels::Items(int index) const
-{
-    if (index < 0 || index >= Count())
-        throw ERangeError(_D("Status panel index ") + IntToStr(index) + _D(" is outside the ") + IntToStr(Count()) +
-                          _D(" panels"));
-    return panels_[static_cast<size_t>(index)].get();
-}
-
-TStatusPanel* TStatusPanels::Add()
-{
-    panels_.push_back(std::unique_ptr<TStatusPanel>(new TStatusPanel(owner_, Count())));
-    owner_.writeParts();
-    owner_.writePanelText(*panels_.back());
-    return panels_.back().get();
-}
-
-void TStatusPanels::Clear()
-{
-    panels_.clear();
-    owner_.writeParts();
-}
+#include <vector>
 
 // ---------------------------------------------------------------- TStatusBar
 
@@ -74,6 +38,12 @@ void TStatusBar::SetSimpleText(const UnicodeString& text)
 {
     simpleText_ = text;
     if (handle_) SendMessageW(handle_, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(simpleText_.c_str()));
+}
+
+void TStatusBar::itemAdded(const TStatusPanel& panel)
+{
+    writeParts();
+    writePanelText(panel);
 }
 
 void TStatusBar::writeParts()

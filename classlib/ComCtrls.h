@@ -2,44 +2,13 @@
 #pragma once
 
 #include "Controls.h"
+#include "TextItems.h"
 
-#include <memory>
-#include <vector>
 
 class TStatusBar;
-
-// One part of a status bar: its text and its width in pixels.
-class TStatusPanel {
-public:
-    UnicodeString Text() const { return text_; }
-    void SetText(const UnicodeString& text);
-    int Width() const { return width_; }
-    void SetWidth(int width);
-    int Index() const { return index_; }
-
-private:
-    friend class TStatusPanels;
-    TStatusPanel(TStatusBar& owner, int index) : owner_(owner), index_(index) {}
-    TStatusBar& owner_;
-    int index_;
-    UnicodeString text_;
-    int width_ = 50;
-};
-
-// The panels of a status bar, left to right.
-class TStatusPanels {
-public:
-    explicit TStatusPanels(TStatusBar& owner) : owner_(owner) {}
-    int Count() const { return static_cast<int>(panels_.size()); }
-    // ERangeError outside 0..Count-1.
-    TStatusPanel* Items(int index) const;
-    TStatusPanel* Add();
-    void Clear();
-
-private:
-    TStatusBar& owner_;
-    std::vector<std::unique_ptr<TStatusPanel>> panels_;
-};
+// One part of a status bar: its text and its width in pixels; the panels left to right.
+using TStatusPanel = TTextItem<TStatusBar>;
+using TStatusPanels = TTextItems<TStatusBar>;
 
 // Lies along the bottom of its parent and follows its width. Shows either its simple
 // text across the whole bar (SimplePanel true, the start) or its panels.
@@ -59,8 +28,13 @@ protected:
     void parentResized(int clientWidth, int clientHeight) override;
 
 private:
-    friend class TStatusPanel;
-    friend class TStatusPanels;
+    friend TStatusPanel;
+    friend TStatusPanels;
+    static const wchar_t* itemKindName() { return L"panels"; }
+    void itemTextChanged(const TStatusPanel& panel) { writePanelText(panel); }
+    void itemWidthChanged(const TStatusPanel&) { writeParts(); }
+    void itemAdded(const TStatusPanel& panel);
+    void itemsCleared() { writeParts(); }
     // The parts' right edges from the panels' widths; the last panel reaches the bar's end.
     void writeParts();
     void writePanelText(const TStatusPanel& panel);

@@ -190,38 +190,10 @@ bool TPageControl::notify(NMHDR* header, LRESULT& result)
 
 // ---------------------------------------------------------------- THeaderControl
 
-void THeaderSection::SetText(const UnicodeString& text)
+void THeaderControl::itemsCleared()
 {
-    text_ = text;
-    owner_.writeSection(*this, false);
-}
-
-void THeaderSection::SetWidth(int width)
-{
-    width_ = width;
-    owner_.writeSection(*this, false);
-}
-
-THeaderSection* THeaderSections::Items(int index) const
-{
-    if (index < 0 || index >= Count())
-        throw ERangeError(_D("Header section index ") + IntToStr(index) + _D(" is outside the ") + IntToStr(Count()) +
-                          _D(" sections"));
-    return sections_[static_cast<size_t>(index)].get();
-}
-
-THeaderSection* THeaderSections::Add()
-{
-    sections_.push_back(std::unique_ptr<THeaderSection>(new THeaderSection(owner_, Count())));
-    owner_.writeSection(*sections_.back(), true);
-    return sections_.back().get();
-}
-
-void THeaderSections::Clear()
-{
-    if (owner_.HandleAllocated())
-        while (SendMessageW(owner_.Handle(), HDM_DELETEITEM, 0, 0)) {}
-    sections_.clear();
+    if (HandleAllocated())
+        while (SendMessageW(Handle(), HDM_DELETEITEM, 0, 0)) {}
 }
 
 void THeaderControl::createParams(CreateParams& params) const

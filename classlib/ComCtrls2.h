@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Controls.h"
+#include "TextItems.h"
 
 #include <memory>
 #include <vector>
@@ -76,37 +77,9 @@ private:
 };
 
 class THeaderControl;
-
-class THeaderSection {
-public:
-    UnicodeString Text() const { return text_; }
-    void SetText(const UnicodeString& text);
-    int Width() const { return width_; }
-    void SetWidth(int width);
-    int Index() const { return index_; }
-
-private:
-    friend class THeaderSections;
-    THeaderSection(THeaderControl& owner, int index) : owner_(owner), index_(index) {}
-    THeaderControl& owner_;
-    int index_;
-    UnicodeString text_;
-    int width_ = 50;
-};
-
-class THeaderSections {
-public:
-    explicit THeaderSections(THeaderControl& owner) : owner_(owner) {}
-    int Count() const { return static_cast<int>(sections_.size()); }
-    // ERangeError outside 0..Count-1.
-    THeaderSection* Items(int index) const;
-    THeaderSection* Add();
-    void Clear();
-
-private:
-    THeaderControl& owner_;
-    std::vector<std::unique_ptr<THeaderSection>> sections_;
-};
+// A column heading: its text and its width in pixels; the sections left to right.
+using THeaderSection = TTextItem<THeaderControl>;
+using THeaderSections = TTextItems<THeaderControl>;
 
 // Column headings.
 class THeaderControl : public TWinControl {
@@ -119,8 +92,13 @@ protected:
     void afterCreate() override;
 
 private:
-    friend class THeaderSection;
-    friend class THeaderSections;
+    friend THeaderSection;
+    friend THeaderSections;
+    static const wchar_t* itemKindName() { return L"sections"; }
+    void itemTextChanged(const THeaderSection& section) { writeSection(section, false); }
+    void itemWidthChanged(const THeaderSection& section) { writeSection(section, false); }
+    void itemAdded(const THeaderSection& section) { writeSection(section, true); }
+    void itemsCleared();
     void writeSection(const THeaderSection& section, bool insert);
     THeaderSections sections_;
 };
