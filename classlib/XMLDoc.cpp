@@ -2,6 +2,9 @@
 
 #include <oleauto.h>
 
+#include <cstring>
+#include <string>
+
 using Microsoft::WRL::ComPtr;
 
 namespace Xml {
@@ -51,7 +54,9 @@ ComPtr<IXMLDOMDocument2> createParser()
     document->put_async(VARIANT_FALSE);
     document->put_resolveExternals(VARIANT_FALSE);
     document->put_validateOnParse(VARIANT_FALSE);
-    // No document type definitions: no entity expansion that could eat memory.
+    // No document type definitions: no entity expansion that could eat memory, no file
+    // named by an entity. MSXML refuses them with this property; Wine's parser accepts the
+    // property and ignores it, so the loaders also look before the parse and after it.
     VARIANT prohibit;
     VariantInit(&prohibit);
     prohibit.vt = VT_BOOL;
@@ -114,6 +119,109 @@ private:
     VARIANT value_;
     size_t size_ = 0;
 };
+
+// A file's bytes read as text from the start, one character code at a time. The width
+// and byte order come from the first bytes: a byte-order mark, or the NUL beside the
+// first character that UTF-16 without a mark shows. Everything else is read byte by
+// byte, which shows the markup of every encoding that keeps ASCII as it is.
+class ByteText {
+public:
+    ByteText(const unsigned char* bytes, size_t size) : bytes_(bytes), end_(size)
+    {
+        auto at = [this](size_t i) { return i < end_ ? bytes_[i] : -1; };
+        if (at(0) == 0xFF && at(1) == 0xFE) {
+            wide_ = true;
+            pos_ = 2;
+        } else if (at(0) == 0xFE && at(1) == 0xFF) {
+            wide_ = bigEndian_ = true;
+            pos_ = 2;
+        } else if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+            pos_ = 3;
+        } else if (at(0) > 0 && at(1) == 0) {
+            wide_ = true;
+        } else if (at(0) == 0 && at(1) > 0) {
+            wide_ = bigEndian_ = true;
+        }
+    }
+
+    // The next character code; -1 at the end.
+    long next()
+    {
+        if (!wide_) return pos_ < end_ ? bytes_[pos_++] : -1;
+        if (end_ - pos_ < 2) return -1;
+        long first = bytes_[pos_++];
+        long second = bytes_[pos_++];
+        return bigEndian_ ? (first << 8 | second) : (second << 8 | first);
+    }
+
+private:
+    const unsigned char* bytes_;
+    size_t end_;
+    size_t pos_ = 0;
+    bool wide_ = false;
+    bool bigEndian_ = false;
+};
+
+// Text held in memory, read like ByteText.
+class MemoryText {
+public:
+    explicit MemoryText(const UnicodeString& text) : text_(text.str()) {}
+    long next() { return pos_ < text_.size() ? static_cast<long>(text_[pos_++]) : -1; }
+
+private:
+    const WideStdString& text_;
+    size_t pos_ = 0;
+};
+
+// Reads up to and including `pattern`; false when the text ends first.
+template <class Text>
+bool skipPast(Text& text, const char* pattern)
+{
+    const size_t length = std::strlen(pattern);
+    std::string window;
+    for (long c = text.next(); c >= 0; c = text.next()) {
+        window += c < 0x80 ? static_cast<char>(c) : '\x7F';
+        if (window.size() > length) window.erase(0, 1);
+        if (window == pattern) return true;
+    }
+    return false;
+}
+
+// True when the text holds a markup declaration before its root element: "<!DOCTYPE",
+// or any other "<!" that does not open a comment (nothing else may stand there). Reads
+// past the XML declaration, processing instructions, comments and white space only; it
+// stops at the root element, at anything else (the parser reports that) and at the end.
+template <class Text>
+bool declaresBeforeRoot(Text& text)
+{
+    for (;;) {
+        long c = text.next();
+        while (c == ' ' || c == '\t' || c == '\r' || c == '\n') c = text.next();
+        if (c != '<') return false;
+        c = text.next();
+        if (c == '?') {
+            if (!skipPast(text, "?>")) return false;
+            continue;
+        }
+        if (c != '!') return false;
+        if (text.next() != '-' || text.next() != '-') return true;
+        if (!skipPast(text, "-->")) return false;
+    }
+}
+
+[[noreturn]] void throwDeclarationError(const UnicodeString& source)
+{
+    throw EDOMParseError(source + _D(": a document type declaration is not allowed in this file"));
+}
+
+// The parser's own guard against document type declarations, for texts whose encoding
+// the look ahead of the parse does not read. MSXML refuses them itself (ProhibitDTD);
+// Wine's parser ignores that property and reads them.
+void refuseDocumentType(IXMLDOMDocument2* document, const UnicodeString& source)
+{
+    ComPtr<IXMLDOMDocumentType> type;
+    if (document->get_doctype(type.GetAddressOf()) == S_OK && type) throwDeclarationError(source);
+}
 
 // After a failed parse of text that was read: EDOMParseError, with the line of the fault
 // where the parser gives one (MSXML does, Wine's parser does not).
@@ -242,9 +350,12 @@ IXMLDocumentPtr LoadXMLDocument(const UnicodeString& fileName)
     // pieces and takes time that grows faster than the file, a byte array in one go.
     ByteArray content;
     content.read(fileName);
+    ByteText look(content.bytes(), content.size());
+    if (declaresBeforeRoot(look)) throwDeclarationError(fileName);
     VARIANT_BOOL loaded = VARIANT_FALSE;
     HRESULT hr = document->load(content.variant(), &loaded);
     if (FAILED(hr) || loaded != VARIANT_TRUE) throwLoadError(document.Get(), fileName);
+    refuseDocumentType(document.Get(), fileName);
     result->document_ = document;
     return result;
 }
@@ -254,10 +365,13 @@ IXMLDocumentPtr LoadXMLData(const UnicodeString& text)
     // A thread that already runs another apartment can still use the parser.
     IXMLDocumentPtr result(new IXMLDocument());
     ComPtr<IXMLDOMDocument2> document = createParser();
+    MemoryText look(text);
+    if (declaresBeforeRoot(look)) throwDeclarationError(_D("XML text"));
     Bstr data(text);
     VARIANT_BOOL loaded = VARIANT_FALSE;
     HRESULT hr = document->loadXML(data.get(), &loaded);
     if (FAILED(hr) || loaded != VARIANT_TRUE) throwLoadError(document.Get(), _D("XML text"));
+    refuseDocumentType(document.Get(), _D("XML text"));
     result->document_ = document;
     return result;
 }

@@ -106,9 +106,10 @@ private:
 using IXMLDocumentPtr = std::shared_ptr<IXMLDocument>;
 
 // Parses a file (the encoding as the parser detects it: byte-order mark, declaration).
-// EDOMParseError when it is not well-formed. EXMLDocError when the file cannot be read,
-// or is larger than 64 MB (a parsed document takes about ten times its file's size in
-// memory), or no parser is there.
+// EDOMParseError when it is not well-formed or carries a document type declaration
+// (refused before the parser sees it, so no entity is expanded and no file it names is
+// read). EXMLDocError when the file cannot be read, or is larger than 64 MB (a parsed
+// document takes about ten times its file's size in memory), or no parser is there.
 IXMLDocumentPtr LoadXMLDocument(const UnicodeString& fileName);
 // Parses text held in memory; the same errors.
 IXMLDocumentPtr LoadXMLData(const UnicodeString& text);
