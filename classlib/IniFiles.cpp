@@ -65,6 +65,28 @@ bool hasByteOrderMark(const std::string& bytes)
     return starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2) || starts("\xEF\xBB\xBF", 3);
 }
 
+// True when the profile functions give these bytes back unchanged after a write
+// elsewhere in the file. They read the whole file as text (UTF-16 or UTF-8 by its
+// byte-order mark, else the ANSI code page) and write all of it again on every change:
+// a NUL ends their line there, and a sequence that is invalid in the encoding comes back
+// as a replacement character, so both would be lost from sections nobody meant to touch.
+bool survivesRewrite(const std::string& bytes)
+{
+    auto starts = [&bytes](const char* mark, size_t n) { return bytes.size() >= n && bytes.compare(0, n, mark, n) == 0; };
+    if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2)) {
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            if (bytes[i] == 0 && bytes[i + 1] == 0) return false;
+        return true;
+    }
+    if (bytes.find('\0') != std::string::npos) return false;
+    if (starts("\xEF\xBB\xBF", 3)) {
+        const int length = static_cast<int>(bytes.size() - 3);
+        return length == 0 ||
+               MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data() + 3, length, nullptr, 0) > 0;
+    }
+    return strconv::wideToAnsi(strconv::ansiToWide(bytes)) == bytes;
+}
+
 std::string toUtf16File(const WideStdString& text)
 {
     std::string bytes = "\xFF\xFE";
@@ -111,7 +133,7 @@ void TIniFile::WriteString(const UnicodeString& section, const UnicodeString& id
         throw EIniFileException(_D("Cannot write ") + what + _D(": the key name is not valid."));
     if (holdsLineBreakOrNul(value))
         throw EIniFileException(_D("Cannot write ") + what + _D(": the value holds a line break or NUL character."));
-    prepareEncoding(section, ident, value);
+    prepareWrite(what, !(fitsAnsi(section) && fitsAnsi(ident) && fitsAnsi(value)));
     if (!WritePrivateProfileStringW(section.c_str(), ident.c_str(), value.c_str(), fileName_.c_str()))
         raiseWriteError(what, GetLastError());
 }
@@ -181,29 +203,34 @@ void TIniFile::DeleteKey(const UnicodeString& section, const UnicodeString& iden
 {
     // A null key name would erase the whole section.
     if (ident.IsEmpty()) return;
+    const UnicodeString what = _D("the deletion of the key ") + quoted(ident) + _D(" of the section [") + section + _D("]");
+    prepareWrite(what, false);
     if (!WritePrivateProfileStringW(section.c_str(), ident.c_str(), nullptr, fileName_.c_str()))
-        raiseWriteError(_D("the deletion of the key ") + quoted(ident) + _D(" of the section [") + section + _D("]"),
-                        GetLastError());
+        raiseWriteError(what, GetLastError());
 }
 
 void TIniFile::EraseSection(const UnicodeString& section)
 {
+    const UnicodeString what = _D("the deletion of the section [") + section + _D("]");
+    prepareWrite(what, false);
     if (!WritePrivateProfileStringW(section.c_str(), nullptr, nullptr, fileName_.c_str()))
-        raiseWriteError(_D("the deletion of the section [") + section + _D("]"), GetLastError());
+        raiseWriteError(what, GetLastError());
 }
 
-void TIniFile::prepareEncoding(const UnicodeString& section, const UnicodeString& ident,
-                               const UnicodeString& value) const
+void TIniFile::prepareWrite(const UnicodeString& what, bool needsUnicode) const
 {
-    if (fitsAnsi(section) && fitsAnsi(ident) && fitsAnsi(value)) return;
-    // The profile API keeps a file's encoding: a file that starts with a byte-order
-    // mark takes any character, an ANSI file would get '?' or a look-alike instead.
     std::string bytes;
     if (FileExists(fileName_)) {
-        if (!fileio::readAll(fileName_, bytes))
-            raiseWriteError(_D("the conversion of the file to UTF-16"), GetLastError());
+        if (!fileio::readAll(fileName_, bytes)) raiseWriteError(what, GetLastError());
+        if (!survivesRewrite(bytes))
+            throw EIniFileException(_D("Cannot write to the INI file ") + quoted(fileName_) + _D(" (") + what +
+                                    _D("). The file holds bytes that are no text in its encoding (a NUL character or "
+                                       "an invalid sequence), which a write would destroy; it is left as it is."));
         if (hasByteOrderMark(bytes)) return;
     }
+    if (!needsUnicode) return;
+    // The profile API keeps a file's encoding: a file that starts with a byte-order
+    // mark takes any character, an ANSI file would get '?' or a look-alike instead.
     if (!fileio::writeAll(fileName_, toUtf16File(strconv::ansiToWide(bytes))))
         raiseWriteError(_D("the conversion of the file to UTF-16"), GetLastError());
 }

@@ -14,6 +14,12 @@
 // A file that holds only ANSI text stays an ANSI file; the first text that the ANSI
 // code page cannot hold turns the file into UTF-16 (with byte-order mark) before it is
 // written, so no character is replaced on the way.
+//
+// The profile API writes the whole file again on every change. A file that it would not
+// give back unchanged (a NUL character, as in UTF-16 without byte-order mark or binary
+// data, or a sequence that is invalid in the file's encoding) is therefore never written:
+// writes and deletions raise EIniFileException and leave it as it is. Reads of such a
+// file see what the profile API makes of it, often only the defaults.
 class TIniFile : public TObject {
 public:
     // Nothing is read or created here. EIniFileException for a name that no profile
@@ -47,9 +53,9 @@ public:
     void EraseSection(const UnicodeString& section);
 
 private:
-    // Before a write: makes sure the file can hold the text without loss.
-    void prepareEncoding(const UnicodeString& section, const UnicodeString& ident,
-                         const UnicodeString& value) const;
+    // Before a write or deletion (`what`, for the message): refuses a file that the
+    // rewrite would damage; turns an ANSI file into UTF-16 when `needsUnicode`.
+    void prepareWrite(const UnicodeString& what, bool needsUnicode) const;
     [[noreturn]] void raiseWriteError(const UnicodeString& what, DWORD errorCode) const;
 
     UnicodeString fileName_;

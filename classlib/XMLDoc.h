@@ -51,10 +51,17 @@ private:
 };
 
 // The children of a node, or its attributes. An empty handle counts 0 nodes.
+// Documents are read-only, so a child list remembers its length and the node it gave out
+// last: a walk by rising index steps from sibling to sibling instead of counting from the
+// first child each time (MSXML under Wine counts), which keeps a walk over n children
+// linear. Copies of a list share that memory.
 class IXMLNodeList {
 public:
     IXMLNodeList() = default;
-    explicit IXMLNodeList(Microsoft::WRL::ComPtr<IXMLDOMNodeList> children) : children_(std::move(children)) {}
+    explicit IXMLNodeList(Microsoft::WRL::ComPtr<IXMLDOMNodeList> children)
+        : children_(std::move(children)), walk_(std::make_shared<Walk>())
+    {
+    }
     explicit IXMLNodeList(Microsoft::WRL::ComPtr<IXMLDOMNamedNodeMap> attributes)
         : attributes_(std::move(attributes)) {}
     explicit operator bool() const { return children_ || attributes_; }
@@ -66,8 +73,14 @@ public:
     IXMLNode FindNode(const UnicodeString& name) const;
 
 private:
+    struct Walk {
+        long count = -1;  // not asked yet
+        long index = -1;
+        Microsoft::WRL::ComPtr<IXMLDOMNode> node;
+    };
     Microsoft::WRL::ComPtr<IXMLDOMNodeList> children_;
     Microsoft::WRL::ComPtr<IXMLDOMNamedNodeMap> attributes_;
+    std::shared_ptr<Walk> walk_;
 };
 
 // A parsed document. It keeps COM initialised on its thread for as long as it lives, so it
@@ -93,7 +106,10 @@ private:
 using IXMLDocumentPtr = std::shared_ptr<IXMLDocument>;
 
 // Parses a file (the encoding as the parser detects it: byte-order mark, declaration).
-// EDOMParseError when it is not well-formed, EXMLDocError on any other failure.
+// EDOMParseError when it is not well-formed or carries a document type declaration
+// (refused before the parser sees it, so no entity is expanded and no file it names is
+// read). EXMLDocError when the file cannot be read, or is larger than 64 MB (a parsed
+// document takes about ten times its file's size in memory), or no parser is there.
 IXMLDocumentPtr LoadXMLDocument(const UnicodeString& fileName);
 // Parses text held in memory; the same errors.
 IXMLDocumentPtr LoadXMLData(const UnicodeString& text);

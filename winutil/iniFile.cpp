@@ -38,12 +38,21 @@ UnicodeString TReadStringListFromIniFile::listPrefix(const UnicodeString& prefix
     return prefix.IsEmpty() ? section_ : prefix;
 }
 
+int TReadStringListFromIniFile::boundedCount(int count) const
+{
+    if (count <= 0) return count;
+    TStringList keys;
+    iniFile_->ReadSection(section_, &keys);
+    return count < keys.Count() ? count : keys.Count();
+}
+
 int TReadStringListFromIniFile::readStringListFromIniFile(TStringList* target, const UnicodeString& prefix)
 {
     if (!iniFile_ || !target) return 0;
     const UnicodeString p = listPrefix(prefix);
     int count = 0;
     if (!TryStrToInt(iniFile_->ReadString(section_, p + _D("count"), _D("0")), count)) count = 0;
+    count = boundedCount(count);
     target->Clear();
     for (int i = 0; i < count; ++i) target->Add(iniFile_->ReadString(section_, itemKey(p, i), UnicodeString()));
     return count;
@@ -115,7 +124,7 @@ bool TReadStringListFromIniFile::writeString(const UnicodeString& key, const Uni
 void TReadStringListFromIniFile::readStdStringVecFromIniFile(std::vector<UnicodeString>& target)
 {
     if (!iniFile_) return;
-    const int count = readIntFromIni(UnicodeString(vectorPrefix) + _D("count"), 0);
+    const int count = boundedCount(readIntFromIni(UnicodeString(vectorPrefix) + _D("count"), 0));
     target.clear();
     for (int i = 0; i < count; ++i)
         target.push_back(iniFile_->ReadString(section_, itemKey(vectorPrefix, i), UnicodeString()));

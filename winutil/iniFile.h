@@ -33,6 +33,8 @@ public:
 
     // Empties `target` and fills it with the stored items; returns the stored count (text
     // that is not an integer counts as 0; a negative count gives no items and is returned).
+    // A count above the section's number of keys is cut to that number: a written list
+    // has a key for every item, and a damaged count must not make the read run for ever.
     int readStringListFromIniFile(TStringList* target, const UnicodeString& prefix);
     // Writes the count, then every item. A write error stops at once and gives false; it
     // is shown in an error message box unless `silent`. Items that an earlier, longer list
@@ -49,6 +51,7 @@ public:
     // A write error is shown in an error message box and gives false.
     bool writeString(const UnicodeString& key, const UnicodeString& value);
 
+    // The count is bounded like that of a string list.
     void readStdStringVecFromIniFile(std::vector<UnicodeString>& target);
     // False, without a message, when the count cannot be written. An error while writing
     // an item is not caught here: the EIniFileException reaches the caller.
@@ -65,6 +68,8 @@ public:
 
 private:
     UnicodeString listPrefix(const UnicodeString& prefix) const;
+    // `count`, at most the number of keys in the section.
+    int boundedCount(int count) const;
 
     std::unique_ptr<TIniFile> iniFile_;
     UnicodeString section_;
