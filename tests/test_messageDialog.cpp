@@ -114,10 +114,16 @@ TEST(MessageDialog, ReturnsTheAnswer)
 {
     createStringResFor(0x0409);
     ScriptedModalUI ui;
-    ui.answers = {mrCancel, mrNo};
-    EXPECT_EQ(TLanguage::MessageDlg(_D("q"), mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}, mbOK), mrCancel);
+    ui.answers = {mrCancel, mrNo, mrYes};
+    EXPECT_EQ(TLanguage::MessageDlg(_D("q"), mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}, mbCancel), mrCancel);
     EXPECT_EQ(TLanguage::MessageDlg(_D("q"), mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0), mrNo);
-    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(TLanguage::MessageDlg(_D("q"), mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, mbNo), mrYes);
+    ASSERT_EQ(ui.messages.size(), 3u);
+    // The default button as asked; the integer overload makes it OK (the box then takes
+    // its first button where OK is not shown).
+    EXPECT_EQ(ui.messages[0].defaultButton, mbCancel);
+    EXPECT_EQ(ui.messages[1].defaultButton, mbOK);
+    EXPECT_EQ(ui.messages[2].defaultButton, mbNo);
     // The integer overload asks exactly what the first one asks.
     EXPECT_EQ(ui.messages[1].buttonCaptions, (Captions{{mbYes, _D("Yes")}, {mbNo, _D("No")}}));
     EXPECT_EQ(ui.messages[1].title, _D("Confirmation"));
