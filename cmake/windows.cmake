@@ -66,6 +66,9 @@ set_tests_properties(fixtures.disks.cleanup PROPERTIES FIXTURES_CLEANUP disks)
 
 # Tests that install into the user's shell folders (documents, start menu, desktop) take turns.
 set(SHELL_FOLDER_TESTS test_installRun test_pageFlow test_shortcut)
+# Tests of the keyboard focus and the active window run alone: a window that another test
+# program shows meanwhile takes the activation (all programs share the prefix's desktop).
+set(FOCUS_TESTS test_systemMessageBox)
 
 file(GLOB WINDOWS_TESTS CONFIGURE_DEPENDS tests/test_*.cpp)
 foreach(source ${WINDOWS_TESTS})
@@ -77,6 +80,9 @@ foreach(source ${WINDOWS_TESTS})
     ENVIRONMENT "GTEST_COLOR=no;TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};TEST_BUILD_DIR=${CMAKE_BINARY_DIR};TEST_FIXTURE_DIR=${TEST_FIXTURE_DIR};PAYLOAD_INPUT_DIR=${PAYLOAD_INPUT_DIR}")
   if(name IN_LIST SHELL_FOLDER_TESTS)
     set_tests_properties(win.${name} PROPERTIES RESOURCE_LOCK shell_folders)
+  endif()
+  if(name IN_LIST FOCUS_TESTS)
+    set_tests_properties(win.${name} PROPERTIES RUN_SERIAL TRUE)
   endif()
 endforeach()
 
