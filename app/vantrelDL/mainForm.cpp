@@ -108,6 +108,10 @@ void TMainForm::FormShow(TObject*)
 {
     edFolder->SetText(ExtractFilePath(Application->ExeName()));
     edDataFolder->SetText(dataFolder);
+    // Without its data folder the program keeps no log to show.
+    const bool haveLog = log && !log->fileName().IsEmpty();
+    btnShowLog->SetEnabled(haveLog);
+    mnuShowLog->SetEnabled(haveLog);
     showCurrentLanguage();
     btnClose->SetFocus();
 }
