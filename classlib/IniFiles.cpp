@@ -53,11 +53,7 @@ bool holdsLineBreakOrNul(const UnicodeString& text)
     return containsAny(text, lineBreaks, 3);
 }
 
-// Text that the ANSI code page gives back unchanged.
-bool fitsAnsi(const UnicodeString& text)
-{
-    return strconv::ansiToWide(strconv::wideToAnsi(text.str())) == text.str();
-}
+bool fitsAnsi(const UnicodeString& text) { return strconv::fitsAnsi(text.str()); }
 
 bool hasByteOrderMark(const std::string& bytes)
 {

@@ -61,31 +61,37 @@ void TButton::commandNotify(WORD code)
     if (code == BN_CLICKED) Click();
 }
 
-// ---------------------------------------------------------------- TCheckBox
+// ---------------------------------------------------------------- TButtonControl
 
-void TCheckBox::createParams(CreateParams& params) const
+void TButtonControl::createButtonParams(CreateParams& params, DWORD style) const
 {
     TWinControl::createParams(params);
     params.className = WC_BUTTONW;
-    params.style |= BS_AUTOCHECKBOX;
+    params.style |= style;
 }
 
-void TCheckBox::afterCreate()
-{
-    SendMessageW(handle_, BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
-}
+void TButtonControl::afterCreate() { storeChecked(checked_); }
 
-bool TCheckBox::Checked() const
+bool TButtonControl::Checked() const
 {
     if (handle_) return SendMessageW(handle_, BM_GETCHECK, 0, 0) == BST_CHECKED;
     return checked_;
 }
 
+void TButtonControl::storeChecked(bool checked)
+{
+    checked_ = checked;
+    if (handle_) SendMessageW(handle_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+// ---------------------------------------------------------------- TCheckBox
+
+void TCheckBox::createParams(CreateParams& params) const { createButtonParams(params, BS_AUTOCHECKBOX); }
+
 void TCheckBox::SetChecked(bool checked)
 {
     if (checked == Checked()) return;
-    checked_ = checked;
-    if (handle_) SendMessageW(handle_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    storeChecked(checked);
     Click();
 }
 

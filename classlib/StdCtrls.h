@@ -38,20 +38,31 @@ protected:
     void commandNotify(WORD code) override;
 };
 
-class TCheckBox : public TWinControl {
+// What check boxes and radio buttons share: a checked state that is kept while there is
+// no window and mirrored into the window once there is one.
+class TButtonControl : public TWinControl {
 public:
-    explicit TCheckBox(TComponent* owner) : TWinControl(owner) { TabStop = true; }
+    explicit TButtonControl(TComponent* owner) : TWinControl(owner) { TabStop = true; }
     bool Checked() const;
+
+protected:
+    // A button window of the given style (BS_AUTOCHECKBOX, BS_AUTORADIOBUTTON).
+    void createButtonParams(CreateParams& params, DWORD style) const;
+    void afterCreate() override;
+    // Keeps the state and shows it in the window; raises no event.
+    void storeChecked(bool checked);
+    bool checked_ = false;
+};
+
+class TCheckBox : public TButtonControl {
+public:
+    using TButtonControl::TButtonControl;
     // A change raises OnClick, by the user or by the program alike.
     void SetChecked(bool checked);
 
 protected:
     void createParams(CreateParams& params) const override;
-    void afterCreate() override;
     void commandNotify(WORD code) override;
-
-private:
-    bool checked_ = false;
 };
 
 class TEdit : public TWinControl {

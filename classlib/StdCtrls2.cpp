@@ -13,23 +13,7 @@ void TGroupBox::createParams(CreateParams& params) const
 
 // ---------------------------------------------------------------- TRadioButton
 
-void TRadioButton::createParams(CreateParams& params) const
-{
-    TWinControl::createParams(params);
-    params.className = WC_BUTTONW;
-    params.style |= BS_AUTORADIOBUTTON;
-}
-
-void TRadioButton::afterCreate()
-{
-    SendMessageW(handle_, BM_SETCHECK, checked_ ? BST_CHECKED : BST_UNCHECKED, 0);
-}
-
-bool TRadioButton::Checked() const
-{
-    if (handle_) return SendMessageW(handle_, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    return checked_;
-}
+void TRadioButton::createParams(CreateParams& params) const { createButtonParams(params, BS_AUTORADIOBUTTON); }
 
 void TRadioButton::uncheckSiblings()
 {
@@ -37,16 +21,14 @@ void TRadioButton::uncheckSiblings()
     for (int i = 0; i < parent_->ControlCount(); ++i) {
         auto* other = dynamic_cast<TRadioButton*>(parent_->Controls(i));
         if (!other || other == this) continue;
-        other->checked_ = false;
-        if (other->handle_) SendMessageW(other->handle_, BM_SETCHECK, BST_UNCHECKED, 0);
+        other->storeChecked(false);
     }
 }
 
 void TRadioButton::SetChecked(bool checked)
 {
     if (checked == Checked()) return;
-    checked_ = checked;
-    if (handle_) SendMessageW(handle_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    storeChecked(checked);
     if (checked) uncheckSiblings();
     Click();
 }

@@ -13,21 +13,18 @@ protected:
 };
 
 // Checking one radio button unchecks the others of the same parent.
-class TRadioButton : public TWinControl {
+class TRadioButton : public TButtonControl {
 public:
-    explicit TRadioButton(TComponent* owner) : TWinControl(owner) { TabStop = true; }
-    bool Checked() const;
+    using TButtonControl::TButtonControl;
     // A change raises OnClick.
     void SetChecked(bool checked);
 
 protected:
     void createParams(CreateParams& params) const override;
-    void afterCreate() override;
     void commandNotify(WORD code) override;
 
 private:
     void uncheckSiblings();
-    bool checked_ = false;
 };
 
 class TListBox;

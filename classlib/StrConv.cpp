@@ -116,4 +116,6 @@ std::string wideToAnsi(const WideStdString& wide)
 #endif
 }
 
+bool fitsAnsi(const WideStdString& wide) { return ansiToWide(wideToAnsi(wide)) == wide; }
+
 }  // namespace strconv

@@ -116,6 +116,8 @@ WideStdString ansiToWide(const std::string& ansi);
 std::string wideToAnsi(const WideStdString& wide);
 WideStdString utf8ToWide(const std::string& utf8);
 std::string wideToUtf8(const WideStdString& wide);
+// True when the ANSI code page gives the text back unchanged.
+bool fitsAnsi(const WideStdString& wide);
 }  // namespace strconv
 
 // For test diagnostics.

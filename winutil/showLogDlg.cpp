@@ -25,8 +25,7 @@ void showBox(const UnicodeString& text, TMsgDlgType type, TMsgDlgButtons buttons
 // letters into question marks.
 TEncodingKind encodingThatKeeps(const UnicodeString& text)
 {
-    return strconv::ansiToWide(strconv::wideToAnsi(text.str())) == text.str() ? TEncodingKind::Ansi
-                                                                               : TEncodingKind::Unicode;
+    return strconv::fitsAnsi(text.str()) ? TEncodingKind::Ansi : TEncodingKind::Unicode;
 }
 
 // Appends the lines to the memo in one step (adding them one by one re-reads the whole memo
@@ -153,30 +152,24 @@ void TshowLogDlg::createComponents()
     lblNumOfDownloads->SetCaption(_D("0/0"));
     ProgressBar1 = placeControl<TProgressBar>(this, L"ProgressBar1", this, 8, 295, 467, 16, akLeft | akRight | akBottom);
 
-    struct ButtonDesign {
-        const wchar_t* name;
-        int left;
-        const wchar_t* caption;
-        void (TshowLogDlg::*handler)(TObject*);
+    // The buttons in a row from the left, each 75 wide with 6 between them.
+    auto button = [&](auto* created, const wchar_t* caption, void (TshowLogDlg::*handler)(TObject*)) {
+        created->SetCaption(caption);
+        created->OnClick = bindEvent(this, handler);
+        return created;
     };
-    btnSAveAs = placeControl<TBitBtn>(this, L"btnSAveAs", this, 705, 291, 75, 25, rightBottom);
-    btnClearLog = placeControl<TBitBtn>(this, L"btnClearLog", this, 786, 291, 75, 25, rightBottom);
-    btnClearScreen = placeControl<TBitBtn>(this, L"btnClearScreen", this, 867, 291, 75, 25, rightBottom);
-    btnShowErrors = placeControl<TBitBtn>(this, L"btnShowErrors", this, 948, 291, 75, 25, rightBottom);
-    btnShowLog = placeControl<TButton>(this, L"btnShowLog", this, 1029, 291, 75, 25, rightBottom);
-    Button1 = placeControl<TButton>(this, L"Button1", this, 1110, 291, 75, 25, rightBottom);
-    const std::pair<TButton*, ButtonDesign> buttons[] = {
-        {btnSAveAs, {L"btnSAveAs", 705, L"save as ...", &TshowLogDlg::btnSAveAsClick}},
-        {btnClearLog, {L"btnClearLog", 786, L"clear log", &TshowLogDlg::btnClearLogClick}},
-        {btnClearScreen, {L"btnClearScreen", 867, L"clear screen", &TshowLogDlg::btnClearScreenClick}},
-        {btnShowErrors, {L"btnShowErrors", 948, L"show errors", &TshowLogDlg::btnShowErrorsClick}},
-        {btnShowLog, {L"btnShowLog", 1029, L"show log", &TshowLogDlg::btnShowLogClick}},
-        {Button1, {L"Button1", 1110, L"close", &TshowLogDlg::Button1Click}},
-    };
-    for (const auto& [button, design] : buttons) {
-        button->SetCaption(design.caption);
-        button->OnClick = bindEvent(this, design.handler);
-    }
+    btnSAveAs = button(placeControl<TBitBtn>(this, L"btnSAveAs", this, 705, 291, 75, 25, rightBottom), L"save as ...",
+                       &TshowLogDlg::btnSAveAsClick);
+    btnClearLog = button(placeControl<TBitBtn>(this, L"btnClearLog", this, 786, 291, 75, 25, rightBottom),
+                         L"clear log", &TshowLogDlg::btnClearLogClick);
+    btnClearScreen = button(placeControl<TBitBtn>(this, L"btnClearScreen", this, 867, 291, 75, 25, rightBottom),
+                            L"clear screen", &TshowLogDlg::btnClearScreenClick);
+    btnShowErrors = button(placeControl<TBitBtn>(this, L"btnShowErrors", this, 948, 291, 75, 25, rightBottom),
+                           L"show errors", &TshowLogDlg::btnShowErrorsClick);
+    btnShowLog = button(placeControl<TButton>(this, L"btnShowLog", this, 1029, 291, 75, 25, rightBottom), L"show log",
+                        &TshowLogDlg::btnShowLogClick);
+    Button1 = button(placeControl<TButton>(this, L"Button1", this, 1110, 291, 75, 25, rightBottom), L"close",
+                     &TshowLogDlg::Button1Click);
 
     StatusBar1 = placeControl<TStatusBar>(this, L"StatusBar1", this, 0, 322, 1199, 19, akLeft | akBottom);
     StatusBar1->SetSimplePanel(true);

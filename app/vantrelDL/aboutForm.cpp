@@ -8,10 +8,7 @@ namespace {
 
 TLabel* label(TForm* form, const wchar_t* name, int top, const UnicodeString& caption)
 {
-    TLabel* l = makeComponent<TLabel>(form);
-    l->Name = name;
-    l->SetBounds(16, top, 0, 13);
-    l->SetParent(form);
+    TLabel* l = placeControl<TLabel>(form, name, form, 16, top, 0, 13);
     l->SetCaption(caption);
     return l;
 }
@@ -35,10 +32,7 @@ TAboutForm::TAboutForm(TComponent* owner) : TForm(owner, L"TAboutForm")
     lblDescription = label(this, aboutFormNames::lblDescription, 60, _D("Downloads files for you."));
     lblCopyright = label(this, L"lblCopyright", 84, VANTREL_WIDE(VANTREL_COPYRIGHT));
 
-    btnOK = makeComponent<TButton>(this);
-    btnOK->Name = aboutFormNames::btnOK;
-    btnOK->SetBounds(249, 113, 75, 25);
-    btnOK->SetParent(this);
+    btnOK = placeControl<TButton>(this, aboutFormNames::btnOK, this, 249, 113, 75, 25);
     btnOK->SetCaption(_D("OK"));
     btnOK->OnClick = [this](TObject*) { SetModalResult(mrOk); };
 

@@ -66,22 +66,14 @@ check "the log viewer kept its place in the settings file" grep -q -F '[showLogD
 # 3. The uninstaller refuses while the application runs, and removes nothing.
 uninstaller='C:\e2e app\Tarnwick IT Solutions LTD\vantrelDL\vantrelDLUninst.exe'
 check "the uninstall link starts the uninstaller" grep -q -a -i 'vantrelDLUninst.exe' "$menu/uninstall.lnk"
-"$here/scripts/wine-run.sh" "$prefix" "$uninstaller" >"$prefix.e2e.uninst" 2>&1 &
-uninst_pid=$!
-run "$ctl" answer Confirmation 30 answer Error 30 >"$prefix.e2e.out"
-cat "$prefix.e2e.out"
-wait $uninst_pid
+uninstall_answering "$uninstaller" "$prefix.e2e.out" Error
 check "the refusal names the running program" grep -q -F 'vantrelDL.exe' "$prefix.e2e.out"
 check "nothing was removed" test -e "$program/vantrelDL.exe" -a -e "$menu/vantrelDL.lnk"
 
 # 4. With the application closed it removes the installation; the user's settings and log stay.
 run "$ctl" wait TMainForm 10 close wait-exit 20 >/dev/null
 wait $app_pid
-"$here/scripts/wine-run.sh" "$prefix" "$uninstaller" >"$prefix.e2e.uninst" 2>&1 &
-uninst_pid=$!
-run "$ctl" answer Confirmation 30 answer Information 60 >"$prefix.e2e.out"
-cat "$prefix.e2e.out"
-wait $uninst_pid
+uninstall_answering "$uninstaller" "$prefix.e2e.out" Information
 for _ in $(seq 50); do [ -e "$program" ] || break; sleep 0.2; done
 check "the program folder is gone" test ! -e "$program"
 check "the folder the user chose stays" test -d "$chosen"

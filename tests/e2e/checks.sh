@@ -20,3 +20,12 @@ install_without_starting() {
     check "start vantrelDL after installation" off click install answer Information 120 \
     wait-button finish 30 click finish wait-exit 30 expect-exit 0 >"$2"
 }
+# Runs the uninstaller $1 (a Windows path), confirms its question and answers its last box,
+# titled $3; wizardctl's output (the boxes' texts) goes to the file $2 and is shown.
+uninstall_answering() {
+  "$here/scripts/wine-run.sh" "$prefix" "$1" >"$prefix.e2e.uninst" 2>&1 &
+  local pid=$!
+  run "$ctl" answer Confirmation 30 answer "$3" 60 >"$2"
+  cat "$2"
+  wait $pid
+}

@@ -41,11 +41,7 @@ check "desktop link" test -s "$drive/users/Public/Desktop/vantrelDL.lnk"
 # 2. The uninstaller, started as its start-menu link starts it, removes all of it.
 uninstaller='C:\e2e install one\Tarnwick IT Solutions LTD\vantrelDL\vantrelDLUninst.exe'
 check "the uninstall link starts the uninstaller" grep -q -a -i 'vantrelDLUninst.exe' "$menu/uninstall.lnk"
-"$here/scripts/wine-run.sh" "$prefix" "$uninstaller" >"$prefix.e2e.uninst" 2>&1 &
-uninst_pid=$!
-run "$ctl" answer Confirmation 30 answer Information 60 >"$prefix.e2e.out"
-cat "$prefix.e2e.out"
-wait $uninst_pid
+uninstall_answering "$uninstaller" "$prefix.e2e.out" Information
 check "the uninstaller reports success" grep -q 'vantrelDL was removed from your computer.' "$prefix.e2e.out"
 for _ in $(seq 50); do [ -e "$program/vantrelDLUninst.exe" ] || break; sleep 0.2; done
 check "the program folder is gone, uninstaller included" test ! -e "$program"
