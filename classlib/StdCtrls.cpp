@@ -2,6 +2,18 @@
 
 #include <commctrl.h>
 
+int singleLineTextWidth(const TFont& font, const UnicodeString& text)
+{
+    HDC dc = GetDC(nullptr);
+    RECT r = {0, 0, 0, 0};
+    {
+        unique_select_object selected(dc, font.Handle());
+        DrawTextW(dc, text.c_str(), text.Length(), &r, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+    }
+    ReleaseDC(nullptr, dc);
+    return r.right;
+}
+
 // ---------------------------------------------------------------- TLabel
 
 void TLabel::SetAutoSize(bool autoSize)
@@ -93,6 +105,12 @@ void TCheckBox::SetChecked(bool checked)
     if (checked == Checked()) return;
     storeChecked(checked);
     Click();
+}
+
+int TCheckBox::CaptionWidth() const
+{
+    // The box, the gap the button control leaves after it, the text.
+    return GetSystemMetrics(SM_CXMENUCHECK) + 4 + singleLineTextWidth(Font(), Caption());
 }
 
 void TCheckBox::commandNotify(WORD code)

@@ -8,6 +8,9 @@ enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 
 // Text painted by its parent; sizes itself to the text unless AutoSize is off.
+// The width of one line of text in the given font, as DrawText lays it out.
+int singleLineTextWidth(const TFont& font, const UnicodeString& text);
+
 class TLabel : public TGraphicControl {
 public:
     explicit TLabel(TComponent* owner) : TGraphicControl(owner) {}
@@ -59,6 +62,8 @@ public:
     using TButtonControl::TButtonControl;
     // A change raises OnClick, by the user or by the program alike.
     void SetChecked(bool checked);
+    // The width that shows the box and the whole caption.
+    int CaptionWidth() const;
 
 protected:
     void createParams(CreateParams& params) const override;

@@ -9,6 +9,7 @@ prefix="$root/build/wineprefix-run"
 ctl="$root/build/win/wizardctl.exe"
 shots="$root/dist/screenshots"
 export WINEDEBUG=-all
+. "$root/scripts/wine-env.sh"
 # Links the setup creates stay inside the prefix: no menu entries on the host.
 export WINEDLLOVERRIDES="winemenubuilder.exe=d"
 

@@ -7,6 +7,7 @@ set -euo pipefail
 prefix=$1
 mode=${2:-null}
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEARCH=win64
+. "$(dirname "$0")/wine-env.sh"
 # No Mono or Gecko download prompts while the prefix is made.
 # and no desktop menu entries on the host for the links that the setup creates.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -19,7 +20,13 @@ fi
 mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock 9
-if [ ! -f "$prefix/.ready-$mode" ]; then
+ready="$prefix/.ready-$mode"
+if [ -f "$ready" ] && [ "$(cat "$ready")" != "$wine_prefix_version" ]; then
+  echo "making Wine prefix $prefix anew (made by an older version of this script)"
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$prefix"
+fi
+if [ ! -f "$ready" ]; then
   echo "creating Wine prefix $prefix ($mode graphics)"
   log="$prefix.log"
   # Wine's services inherit its output: send it to a file, never to a pipe.
@@ -33,7 +40,7 @@ if [ ! -f "$prefix/.ready-$mode" ]; then
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >>"$log" 2>&1 </dev/null
   fi
   wineserver -w 9>&-
-  touch "$prefix/.ready-$mode"
+  echo "$wine_prefix_version" >"$ready"
 fi
 # The user's shell folders point into the Unix home by default: keep what the setup
 # installs (links, documents) inside the prefix instead.

@@ -12,6 +12,7 @@ mode=null
 [ -f "$prefix/.ready-x11" ] && mode=x11
 "$here/wine-prefix.sh" "$prefix" "$mode" >/dev/null
 export WINEPREFIX="$prefix" WINEDEBUG=${WINEDEBUG:--all}
+. "$here/wine-env.sh"
 # Links the programs create stay links: no menu entries on the host.
 export WINEDLLOVERRIDES="winemenubuilder.exe=d"
 [ "$mode" = null ] && unset DISPLAY

@@ -189,3 +189,33 @@ TEST(MainDlg, LinksOfTheLeftAreaAreClickedThroughTheirPanel)
     SendMessageW(dlg->Panel1->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(500, 300));
     EXPECT_EQ(clicks, 1);
 }
+
+// Every caption is measured with the font it is drawn with: the left area's notice line
+// was once cut after "Solu" because its fixed width had been chosen for another font.
+TEST(MainDlg, EveryTextFitsItsControlInBothLanguages)
+{
+    for (LCID locale : {0x0409, 0x0407}) {
+        createStringResFor(locale);
+        TmainDlg dlg(nullptr);
+        dlg.privilegeLevel = privAllUsers;
+        dlg.Show();
+        dlg.cbAgree->SetChecked(true);
+        std::vector<std::string> clipped = textsThatDoNotFit(dlg);
+        EXPECT_TRUE(clipped.empty()) << "locale " << std::hex << locale << ": "
+                                     << ::testing::PrintToString(clipped);
+        // The options stay inside the page, apart from each other and above the memo.
+        TCheckBox* row[] = {dlg.cbCreateDesktopIcon, dlg.cbCreateStartMenuItem, dlg.cbInstallForAllUsers,
+                            dlg.cbStartProgAfterInstall};
+        for (TCheckBox* box : row) {
+            EXPECT_LE(box->Left() + box->Width(), dlg.Memo2->Left() + dlg.Memo2->Width()) << box->Name.toUtf8();
+            EXPECT_LE(box->Top() + box->Height(), dlg.Memo2->Top()) << box->Name.toUtf8();
+            for (TCheckBox* other : row) {
+                if (other == box) continue;
+                bool apart = box->Left() + box->Width() <= other->Left() || other->Left() + other->Width() <= box->Left() ||
+                             box->Top() + box->Height() <= other->Top() || other->Top() + other->Height() <= box->Top();
+                EXPECT_TRUE(apart) << box->Name.toUtf8() << " overlaps " << other->Name.toUtf8();
+            }
+        }
+    }
+    createStringResFor(0x0409);
+}

@@ -5,6 +5,8 @@
 
 #include <lmcons.h>
 
+#include <algorithm>
+
 TmainDlg* mainDlg = nullptr;
 const UnicodeString compID = _D("Tarnwick IT Solutions LTD");
 const UnicodeString progID = _D("vantrelDL");
@@ -26,6 +28,20 @@ UnicodeString userName()
     if (!::GetUserNameW(buffer, &size)) return _D("user");
     return UnicodeString(buffer);
 }
+
+// The row of options on the second page, as designed.
+struct OptionPlace {
+    TCheckBox* TmainDlg::*box;
+    const wchar_t* name;
+    int left, width;
+};
+const OptionPlace optionRow[] = {
+    {&TmainDlg::cbCreateDesktopIcon, L"cbCreateDesktopIcon", 14, 128},
+    {&TmainDlg::cbCreateStartMenuItem, L"cbCreateStartMenuItem", 154, 162},
+    {&TmainDlg::cbInstallForAllUsers, L"cbInstallForAllUsers", 322, 166},
+    {&TmainDlg::cbStartProgAfterInstall, L"cbStartProgAfterInstall", 493, 211},
+};
+const int optionTop = 48, optionHeight = 17, optionGap = 4, memoTop = 80;
 
 }  // namespace
 
@@ -112,22 +128,12 @@ void TmainDlg::createComponents()
     btnGetInstallFolder->SetCaption(_D("..."));
     btnGetInstallFolder->OnClick = bindEvent(this, &TmainDlg::btnGetInstallFolderClick);
 
-    struct Option {
-        TCheckBox** box;
-        const wchar_t* name;
-        int left, width;
-    } options[] = {
-        {&cbCreateDesktopIcon, L"cbCreateDesktopIcon", 14, 128},
-        {&cbCreateStartMenuItem, L"cbCreateStartMenuItem", 154, 162},
-        {&cbInstallForAllUsers, L"cbInstallForAllUsers", 322, 166},
-        {&cbStartProgAfterInstall, L"cbStartProgAfterInstall", 493, 211},
-    };
-    for (const Option& o : options) {
-        *o.box = placeControl<TCheckBox>(this, o.name, PanelSecondStep, o.left, 48, o.width, 17);
-        (*o.box)->SetChecked(true);
+    for (const OptionPlace& o : optionRow) {
+        this->*o.box = placeControl<TCheckBox>(this, o.name, PanelSecondStep, o.left, optionTop, o.width, optionHeight);
+        (this->*o.box)->SetChecked(true);
     }
 
-    Memo2 = placeControl<TMemo>(this, L"Memo2", PanelSecondStep, 14, 80, 696, 224, akAll, [](TMemo* memo) {
+    Memo2 = placeControl<TMemo>(this, L"Memo2", PanelSecondStep, 14, memoTop, 696, 224, akAll, [](TMemo* memo) {
         memo->BorderStyle = bsNone;
         memo->ScrollBars = ssBoth;
     });
@@ -176,4 +182,33 @@ void TmainDlg::FormShow(TObject*)
     btnOK->SetCaption(stringResList[8]);
     cbAgree->SetCaption(stringResList[9]);
     cbInstallForAllUsers->SetCaption(stringResList[32]);
+    fitCaptions();
+}
+
+// Texts are measured with the font they are drawn with. Where one needs more room than
+// the designed place gives (another font, a longer translation), its control grows; the
+// option row then packs its boxes and, when they still do not fit, breaks into a second
+// line above the memo. Captions that fit keep the designed places.
+void TmainDlg::fitCaptions()
+{
+    Label2->SetWidth(std::max(Label2->Width(), singleLineTextWidth(Label2->Font(), Label2->Caption())));
+
+    const int right = Memo2->Left() + Memo2->Width();
+    int left = 0, top = optionTop;
+    bool wrapped = false;
+    for (const OptionPlace& o : optionRow) {
+        TCheckBox* box = this->*o.box;
+        int width = std::max(o.width, box->CaptionWidth());
+        int at = wrapped ? left : std::max(o.left, left);
+        if (at + width > right && left > 0) {
+            top += optionHeight + 2;
+            at = optionRow[0].left;
+            wrapped = true;
+        }
+        box->SetBounds(at, top, width, optionHeight);
+        left = at + width + optionGap;
+    }
+    int memoBottom = Memo2->Top() + Memo2->Height();
+    int memoAt = memoTop + (top - optionTop);
+    Memo2->SetBounds(Memo2->Left(), memoAt, Memo2->Width(), memoBottom - memoAt);
 }

@@ -83,6 +83,7 @@ public:
 
 private:
     void createComponents();
+    void fitCaptions();
     // The folder edit and the check boxes as the second page offers them.
     void enableOptions();
     // The shared second half of both extractions: decompress, report, clean up.

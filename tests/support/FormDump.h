@@ -7,6 +7,7 @@
 #include "Forms.h"
 
 #include <sstream>
+#include <vector>
 #include <string>
 
 inline const char* componentKind(TComponent* c)
@@ -46,6 +47,39 @@ inline std::string shortText(const UnicodeString& text)
     }
     if (text.Length() > 40) out += "...";
     return out;
+}
+
+// The visible labels, check boxes and buttons of a form whose caption, measured with the
+// font the control draws it with, is wider than the control: each as "name (needs N, has M)".
+inline std::vector<std::string> textsThatDoNotFit(TForm& form)
+{
+    std::vector<std::string> clipped;
+    HDC dc = GetDC(nullptr);
+    for (int i = 0; i < form.ComponentCount(); ++i) {
+        auto* control = dynamic_cast<TControl*>(form.Components(i));
+        if (!control || !control->Visible()) continue;
+        int frame = 0;  // what the control draws beside its text
+        if (dynamic_cast<TCheckBox*>(control)) frame = GetSystemMetrics(SM_CXMENUCHECK) + 4;
+        else if (dynamic_cast<TButton*>(control)) frame = 8;
+        else if (!dynamic_cast<TLabel*>(control)) continue;
+        UnicodeString text = control->Caption();
+        if (text.IsEmpty()) continue;
+        HFONT font = control->Font().Handle();
+        if (auto* w = dynamic_cast<TWinControl*>(control)) {
+            HFONT windowFont = reinterpret_cast<HFONT>(SendMessageW(w->Handle(), WM_GETFONT, 0, 0));
+            if (windowFont) font = windowFont;
+        }
+        HGDIOBJ old = SelectObject(dc, font);
+        RECT r = {0, 0, 0, 0};
+        DrawTextW(dc, text.c_str(), text.Length(), &r, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+        SelectObject(dc, old);
+        int needs = r.right + frame;
+        if (needs > control->Width())
+            clipped.push_back(control->Name.toUtf8() + " (needs " + std::to_string(needs) + ", has " +
+                              std::to_string(control->Width()) + ")");
+    }
+    ReleaseDC(nullptr, dc);
+    return clipped;
 }
 
 // One line per component in creation order. Windowed controls also show what their
