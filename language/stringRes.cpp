@@ -97,6 +97,46 @@ const TextEntry germanWizardTexts[] = {
     {32, _D("f\u00fcr alle Benutzer installieren")},
 };
 
+// Ids 60..69: unattended installations (command line, exit codes, log).
+const TextEntry englishUnattendedTexts[] = {
+    {60, _D("vantrelDLSetup.exe [/S] [/LOG=file] [/ALLUSERS | /CURRENTUSER] [/NODESKTOPICON] [/NOSTARTMENU]\r\n")
+         _D("        [/START] [/LANG=en|de] [/D=folder]\r\n\r\n")
+         _D("/S\tsilent: no window; what the installation log shows goes to the log file\r\n")
+         _D("/D=folder\tthe folder to install into (vantrelDL goes below it), the last switch;\r\n")
+         _D("\tit takes the rest of the command line, quotes are optional\r\n")
+         _D("/LOG=file\twrite the installation log to this file (silent default: a file in the temporary folder)\r\n")
+         _D("/ALLUSERS\tinstall for all users (silent default when run as an administrator)\r\n")
+         _D("/CURRENTUSER\tinstall for the current user only, without elevation\r\n")
+         _D("/NODESKTOPICON\tno desktop icon\r\n")
+         _D("/NOSTARTMENU\tno start menu items\r\n")
+         _D("/START\tstart vantrelDL after a silent installation\r\n")
+         _D("/LANG=en|de\tthe language of the setup's texts\r\n")
+         _D("/? or /HELP\tthis text\r\n\r\n")
+         _D("exit codes: 0 installed, -1 vantrelDL is running, 1 cancelled, 2 errors during installation,\r\n")
+         _D("3 not enough disk space, 4 folder refused, 5 bad command line, 6 elevation refused, 7 damaged setup program")},
+    {61, _D("unknown or misplaced command line switch : ")},
+};
+
+const TextEntry germanUnattendedTexts[] = {
+    {60, _D("vantrelDLSetup.exe [/S] [/LOG=Datei] [/ALLUSERS | /CURRENTUSER] [/NODESKTOPICON] [/NOSTARTMENU]\r\n")
+         _D("        [/START] [/LANG=en|de] [/D=Verzeichnis]\r\n\r\n")
+         _D("/S\tohne Fenster: was das Installationsprotokoll zeigt, geht in die Protokolldatei\r\n")
+         _D("/D=Verzeichnis\tdas Installationsverzeichnis (vantrelDL kommt darunter), der letzte Schalter;\r\n")
+         _D("\ter nimmt den Rest der Befehlszeile, Anf\u00fchrungszeichen sind freigestellt\r\n")
+         _D("/LOG=Datei\tdas Installationsprotokoll in diese Datei schreiben (ohne Fenster sonst: eine Datei im tempor\u00e4ren Verzeichnis)\r\n")
+         _D("/ALLUSERS\tf\u00fcr alle Benutzer installieren (ohne Fenster die Vorgabe f\u00fcr Administratoren)\r\n")
+         _D("/CURRENTUSER\tnur f\u00fcr den aktuellen Benutzer installieren, ohne Rechteerh\u00f6hung\r\n")
+         _D("/NODESKTOPICON\tkein Desktop Icon\r\n")
+         _D("/NOSTARTMENU\tkeine Start Menu Eintr\u00e4ge\r\n")
+         _D("/START\tvantrelDL nach einer Installation ohne Fenster starten\r\n")
+         _D("/LANG=en|de\tdie Sprache der Texte des Setups\r\n")
+         _D("/? oder /HELP\tdieser Text\r\n\r\n")
+         _D("R\u00fcckgabewerte: 0 installiert, -1 vantrelDL l\u00e4uft, 1 abgebrochen, 2 Fehler bei der Installation,\r\n")
+         _D("3 zu wenig Speicherplatz, 4 Verzeichnis abgelehnt, 5 falsche Befehlszeile, 6 Rechteerh\u00f6hung abgelehnt, ")
+         _D("7 Installationsprogramm besch\u00e4digt")},
+    {61, _D("unbekannter oder falsch platzierter Befehlszeilenschalter : ")},
+};
+
 // Ids 1001..1005 (buttons) and 1010..1014 (captions) of our message boxes. They are
 // English in every language.
 const TextEntry messageBoxTexts[] = {
@@ -123,6 +163,7 @@ StringTable englishTable()
     StringTable table;
     table[0] = englishLicenceText();
     addTexts(table, englishWizardTexts);
+    addTexts(table, englishUnattendedTexts);
     addTexts(table, messageBoxTexts);
     return table;
 }
@@ -132,6 +173,7 @@ StringTable germanTable()
     StringTable table;
     table[0] = germanLicenceText();
     addTexts(table, germanWizardTexts);
+    addTexts(table, germanUnattendedTexts);
     addTexts(table, messageBoxTexts);
     return table;
 }

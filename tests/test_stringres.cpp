@@ -19,6 +19,9 @@ using StringTable = std::map<int, UnicodeString>;
 
 constexpr unsigned long german = 0x0407;
 constexpr unsigned long englishUs = 0x0409;
+// The 43 texts of the wizard and the message boxes, and the 2 of unattended installations
+// (ids 60, 61).
+constexpr std::size_t builtInTexts = 43 + 2;
 
 StringTable tableFor(unsigned long localeId)
 {
@@ -32,6 +35,7 @@ std::set<int> expectedIds()
     for (int id = 0; id <= 32; ++id) ids.insert(id);
     for (int id = 1001; id <= 1005; ++id) ids.insert(id);
     for (int id = 1010; id <= 1014; ++id) ids.insert(id);
+    for (int id = 60; id <= 61; ++id) ids.insert(id);
     return ids;
 }
 
@@ -185,7 +189,7 @@ TEST(StringRes, UmlautsLineBreaksAndBackslashesAreTheRightCodeUnits)
     const StringTable english = tableFor(englishUs);
     const StringTable german = tableFor(::german);
     for (int id : expectedIds()) {
-        if (id == 0) continue;  // the licence text is checked on its own
+        if (id == 0 || (id > 32 && id < 1000)) continue;  // the licence and the later texts are checked on their own
         SCOPED_TRACE(id);
         EXPECT_EQ(unitsWhere(english.at(id), nonAscii), Units{});
         EXPECT_EQ(unitsWhere(german.at(id), nonAscii), expected(germanNonAscii, id));
@@ -221,12 +225,12 @@ TEST(StringRes, OnlyGermanGermanyLocaleGetsTheGermanTable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.localeId);
         createStringResFor(c.localeId);
-        EXPECT_EQ(stringResList.size(), 43u);
+        EXPECT_EQ(stringResList.size(), builtInTexts);
         EXPECT_EQ(stringResList[6], c.german ? _D("zur\u00fcck") : _D("back"));
         EXPECT_EQ(stringResList[0], c.german ? germanLicenceText() : englishLicenceText());
         EXPECT_EQ(stringResList[1001], _D("O.K."));
         EXPECT_TRUE(stringResList[2].IsEmpty());
-        EXPECT_EQ(stringResList.size(), 43u);
+        EXPECT_EQ(stringResList.size(), builtInTexts);
     }
 }
 
@@ -234,7 +238,7 @@ TEST(StringRes, UnknownIdGivesEmptyTextAndIsAdded)
 {
     createStringResFor(englishUs);
     EXPECT_TRUE(stringResList[1310].IsEmpty());
-    EXPECT_EQ(stringResList.size(), 44u);
+    EXPECT_EQ(stringResList.size(), builtInTexts + 1);
     EXPECT_EQ(stringResList.count(1310), 1u);
 }
 

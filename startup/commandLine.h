@@ -1,0 +1,40 @@
+// The setup program's command line: the relaunch marker and the switches of unattended
+// installations (/S, /D=, /LOG=, ...), parsed without looking at the machine.
+#pragma once
+
+#include "UString.h"
+
+#include <windows.h>
+
+struct SetupSwitches {
+    enum class Scope { Default, AllUsers, CurrentUser };
+
+    bool relaunched = false;   // the first argument is "second" (any letter case)
+    bool silent = false;       // /S: no window at all
+    bool help = false;         // /? or /HELP
+    bool folderGiven = false;  // /D=<folder>, taken to the end of the command line
+    UnicodeString folder;
+    UnicodeString logFile;     // /LOG=<file>
+    Scope scope = Scope::Default;  // /ALLUSERS or /CURRENTUSER
+    bool noDesktopIcon = false;    // /NODESKTOPICON
+    bool noStartMenu = false;      // /NOSTARTMENU
+    bool start = false;            // /START: start the program after a silent installation
+    LCID language = 0;             // /LANG=en|de as a locale id; 0: the system's language
+    // Everything after the program name (after the relaunch words in a relaunched
+    // instance), as typed: what a relaunch passes on.
+    UnicodeString switchText;
+    // Not empty when the command line is refused: the argument that was not understood.
+    UnicodeString error;
+
+    // True when any switch was given; a command line without switches runs the wizard
+    // exactly as before.
+    bool anySwitch() const;
+};
+
+// Parses a whole command line as GetCommandLineW gives it (the program name first).
+// Words that do not start with "/" are not switches and are passed over, as they always
+// were; a word that starts with "/" must be a known switch.
+SetupSwitches parseSetupCommandLine(const UnicodeString& commandLine);
+
+// The text that /? shows (and the README lists): the switches and the exit codes.
+UnicodeString setupUsageText();
