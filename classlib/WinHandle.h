@@ -86,6 +86,12 @@ struct local_memory {
     static type empty() { return nullptr; }
     static void close(type h) { LocalFree(h); }
 };
+// FindFirstFile searches, closed with FindClose.
+struct find_search {
+    using type = HANDLE;
+    static type empty() { return INVALID_HANDLE_VALUE; }
+    static void close(type h) { FindClose(h); }
+};
 // Only keys we opened ourselves: the predefined roots (HKEY_CURRENT_USER, ...) are never closed.
 struct registry_key {
     using type = HKEY;
@@ -105,6 +111,7 @@ using unique_hwnd = unique_any<handle_traits::window>;
 using unique_hmenu = unique_any<handle_traits::menu>;
 using unique_hlocal = unique_any<handle_traits::local_memory>;
 using unique_hkey = unique_any<handle_traits::registry_key>;
+using unique_hfind = unique_any<handle_traits::find_search>;
 
 // Runs a callable when the scope ends.
 template <class F>
