@@ -211,6 +211,7 @@ void TMemoLines::Put(int index, const UnicodeString& text)
 
 void TMemoLines::Insert(int index, const UnicodeString& text)
 {
+    if (memo_.OnLineAdded) memo_.OnLineAdded(text);
     TStringList lines;
     split(lines);
     if (index == lines.Count()) {

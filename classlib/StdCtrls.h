@@ -3,6 +3,8 @@
 
 #include "Controls.h"
 
+#include <functional>
+
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
@@ -109,6 +111,9 @@ class TMemo : public TEdit {
 public:
     explicit TMemo(TComponent* owner);
     TStrings* Lines() { return &lines_; }
+    // Raised for every line added or inserted, before the memo shows it (a run without
+    // windows logs its progress lines through it).
+    std::function<void(const UnicodeString& line)> OnLineAdded;
     TScrollStyle ScrollBars = ssNone;
     bool WordWrap = true;
 

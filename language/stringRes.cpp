@@ -97,7 +97,7 @@ const TextEntry germanWizardTexts[] = {
     {32, _D("f\u00fcr alle Benutzer installieren")},
 };
 
-// Ids 60..69: unattended installations (command line, exit codes, log).
+// Ids 60..62: unattended installations (command line, exit codes, rights).
 const TextEntry englishUnattendedTexts[] = {
     {60, _D("vantrelDLSetup.exe [/S] [/LOG=file] [/ALLUSERS | /CURRENTUSER] [/NODESKTOPICON] [/NOSTARTMENU]\r\n")
          _D("        [/START] [/LANG=en|de] [/D=folder]\r\n\r\n")
@@ -115,6 +115,7 @@ const TextEntry englishUnattendedTexts[] = {
          _D("exit codes: 0 installed, -1 vantrelDL is running, 1 cancelled, 2 errors during installation,\r\n")
          _D("3 not enough disk space, 4 folder refused, 5 bad command line, 6 elevation refused, 7 damaged setup program")},
     {61, _D("unknown or misplaced command line switch : ")},
+    {62, _D("an installation for all users (/ALLUSERS) needs administrator rights !")},
 };
 
 const TextEntry germanUnattendedTexts[] = {
@@ -135,6 +136,7 @@ const TextEntry germanUnattendedTexts[] = {
          _D("3 zu wenig Speicherplatz, 4 Verzeichnis abgelehnt, 5 falsche Befehlszeile, 6 Rechteerh\u00f6hung abgelehnt, ")
          _D("7 Installationsprogramm besch\u00e4digt")},
     {61, _D("unbekannter oder falsch platzierter Befehlszeilenschalter : ")},
+    {62, _D("eine Installation f\u00fcr alle Benutzer (/ALLUSERS) ben\u00f6tigt Administratorrechte !")},
 };
 
 // Ids 1001..1005 (buttons) and 1010..1014 (captions) of our message boxes. They are

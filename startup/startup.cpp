@@ -4,6 +4,15 @@
 #include "language/stringRes.h"
 #include "winutil/trace.h"
 #include "wizard/mainDlg.h"
+#include "wizard/silentRun.h"
+#include "startup/unattended.h"
+
+#include "SilentUI.h"
+#include "WinHandle.h"
+
+#include <shellapi.h>
+
+#include <memory>
 
 #include "Forms.h"
 #include "Themes.h"
@@ -68,11 +77,95 @@ bool StartupPlatform::runElevated(UnicodeString exe, UnicodeString a1, UnicodeSt
     return ::runElevated(exe, a1, a2, a3, a4, a5);
 }
 void StartupPlatform::runSetup(privileges level) { ::runSetup(level); }
+UnicodeString StartupPlatform::commandLine() { return UnicodeString(GetCommandLineW()); }
+
+bool StartupPlatform::runElevatedAndWait(const UnicodeString& parameters, DWORD& exitCode)
+{
+    UnicodeString exe = ParamStr(0);
+    UnicodeString folder = ExtractFilePath(exe);
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = L"runas";
+    info.lpFile = exe.c_str();
+    info.lpParameters = parameters.c_str();
+    info.lpDirectory = folder.c_str();
+    info.nShow = SW_HIDE;
+    if (!ShellExecuteExW(&info) || !info.hProcess) return false;
+    unique_handle process(info.hProcess);
+    WaitForSingleObject(process.get(), INFINITE);
+    if (!GetExitCodeProcess(process.get(), &exitCode)) exitCode = static_cast<DWORD>(exitInstallErrors);
+    return true;
+}
+
+int StartupPlatform::runSilentSetup(privileges level, const SetupSwitches& switches, const UnicodeString& logFile)
+{
+    TAppLog log(logFile);
+    SilentInstallRequest request;
+    request.level = level;
+    request.allUsers = level == privAllUsers && switches.scope != SetupSwitches::Scope::CurrentUser;
+    request.folderGiven = switches.folderGiven;
+    request.folder = switches.folder;
+    request.desktopIcon = !switches.noDesktopIcon;
+    request.startMenu = !switches.noStartMenu;
+    request.startAfterwards = switches.start;
+    int code = exitInstallErrors;
+    runShowingExceptions([&] {
+        Application->Initialize();
+        code = exitCodeOf(runSilentInstall(request, [&log](bool error, const UnicodeString& text) { logLine(log, error, text); }));
+    });
+    return code;
+}
+
+int StartupPlatform::runSetupWithSwitches(privileges level, const SetupSwitches& switches)
+{
+    wizardPresets.folderGiven = switches.folderGiven;
+    wizardPresets.folder = switches.folder;
+    wizardPresets.currentUser = switches.scope == SetupSwitches::Scope::CurrentUser;
+    wizardPresets.noDesktopIcon = switches.noDesktopIcon;
+    wizardPresets.noStartMenu = switches.noStartMenu;
+    wizardPresets.startAfterwards = switches.start;
+    ::runSetup(level);
+    return mainDlg ? exitCodeOf(mainDlg->installOutcome) : exitInstallErrors;
+}
+
+void StartupPlatform::showMessage(const UnicodeString& text, bool error)
+{
+    MessageDlg(text, error ? mtError : mtInformation, {mbOK}, 0);
+}
 
 int setupMain(StartupPlatform& platform)
 {
     platform.createStringRes();
-    if (!platform.verifyRunningProcesses()) return -1;
+    const SetupSwitches switches = parseSetupCommandLine(platform.commandLine());
+    if (switches.language != 0) createStringResFor(switches.language);
+    // Without switches everything runs exactly as it always did.
+    const bool withSwitches = switches.anySwitch() || !switches.error.IsEmpty();
+    const bool silent = switches.silent;
+
+    // A run without windows: every message goes to its log instead.
+    const UnicodeString logFile = silent ? unattendedLogFile(switches) : UnicodeString();
+    TAppLog log(logFile);
+    TSilentModalUI silentUI([&log](bool error, const UnicodeString& text) { logLine(log, error, text); });
+    std::unique_ptr<ScopedModalUI> silentScope;
+    if (silent) silentScope = std::make_unique<ScopedModalUI>(&silentUI);
+    auto ending = [&](int code) {
+        if (silent) log.info(_D("vantrelDLSetup: exit code ") + UnicodeString(code) + _D(", log ") + logFile);
+        return code;
+    };
+
+    if (!switches.error.IsEmpty() || switches.help) {
+        bool bad = !switches.error.IsEmpty();
+        if (silent) {
+            if (bad) logLine(log, true, stringResList[61] + switches.error);
+            return ending(exitBadCommandLine);  // nobody could read the usage text
+        }
+        platform.showMessage(bad ? stringResList[61] + switches.error + _D("\r\n\r\n") + setupUsageText() : setupUsageText(), bad);
+        return bad ? exitBadCommandLine : exitNormal;
+    }
+    if (silent) log.info(_D("vantrelDLSetup: start ") + switches.switchText);
+
+    if (!platform.verifyRunningProcesses()) return ending(exitRunningCopy);
 
     write2logFile(_D("---------------------------------------------------------------------------\n\n"), false);
     write2logFile(_D("_tWinMain(): start, ParamCount() = ") + UnicodeString(platform.paramCount()), false);
@@ -80,39 +173,71 @@ int setupMain(StartupPlatform& platform)
     m_osVersion::osVersion version = platform.getWinVersion();
     TOKEN_ELEVATION_TYPE elevationType = TokenElevationTypeLimited;
     int isAdmin = 0;
+    privileges level = privNormalUser;
+    const bool currentUserOnly = switches.scope == SetupSwitches::Scope::CurrentUser;
 
     if (version < m_osVersion::osWin2003) {
         // No user account control: an administrator installs for all users at once.
         bool admin = platform.getProcessElevation(&elevationType, &isAdmin) != 0 && isAdmin != 0;
-        platform.runSetup(admin ? privAllUsers : privNormalUser);
+        level = admin ? privAllUsers : privNormalUser;
     } else {
         int count = platform.paramCount();
         for (int i = 0; i < count; ++i)
             write2logFile(_D("_tWinMain():_tWinMain start, ParamStr( ") + UnicodeString(i) + _D(") = ") + platform.paramStr(i), false);
 
-        if (count >= 1 && platform.paramStr(1).LowerCase() == _D("second")) {
+        if (switches.relaunched) {
             write2logFile(_D("_tWinMain():ENV_MUTEX exists -> second run"), false);
             write2logFile(_D("_tWinMain():call runSetup()"), false);
-            platform.runSetup(privAllUsers);
+            level = privAllUsers;
+        } else if (silent && currentUserOnly) {
+            // A silent installation for the current user needs no elevation.
+            level = privNormalUser;
         } else {
             write2logFile(_D("_tWinMain():ENV_MUTEX does not exists -> first run"), false);
             write2logFile(_D("_tWinMain():call GetProcessElevation()"), false);
             if (platform.getProcessElevation(&elevationType, &isAdmin) != 0 && isAdmin != 0) {
                 write2logFile(_D("_tWinMain():GetProcessElevation() returned true"), false);
                 write2logFile(_D("_tWinMain():call runElevated()"), false);
-                if (!platform.runElevated(UnicodeString(), UnicodeString(), UnicodeString(), UnicodeString(),
-                                          UnicodeString(), UnicodeString())) {
+                if (silent) {
+                    // The elevated instance does the installation; its exit code is this one's.
+                    DWORD code = 0;
+                    UnicodeString parameters = _D("second paramStr version user environ ") + switches.switchText;
+                    if (platform.runElevatedAndWait(parameters, code)) {
+                        write2logFile(_D("_tWinMain(): end"), false);
+                        return ending(static_cast<int>(code));
+                    }
                     write2logFile(_D("_tWinMain():runElevated() returned false"), false);
-                    write2logFile(_D("_tWinMain():call runSetup()"), false);
-                    platform.runSetup(privNormalUser);
+                } else {
+                    // The switches go with the relaunch, after its own words.
+                    UnicodeString lastWord = switches.switchText.IsEmpty() ? UnicodeString() : _D("environ ") + switches.switchText;
+                    if (platform.runElevated(UnicodeString(), UnicodeString(), UnicodeString(), UnicodeString(),
+                                             UnicodeString(), lastWord)) {
+                        write2logFile(_D("_tWinMain(): end"), false);
+                        return exitNormal;
+                    }
+                    write2logFile(_D("_tWinMain():runElevated() returned false"), false);
                 }
             } else {
                 write2logFile(_D("_tWinMain():GetProcessElevation() returned false"), false);
-                write2logFile(_D("_tWinMain():call runSetup()"), false);
-                platform.runSetup(privNormalUser);
             }
+            write2logFile(_D("_tWinMain():call runSetup()"), false);
+            level = privNormalUser;
         }
     }
+
+    int code = exitNormal;
+    if (switches.scope == SetupSwitches::Scope::AllUsers && level != privAllUsers && withSwitches) {
+        // All users were asked for, and this process may not install for them.
+        if (silent) logLine(log, true, stringResList[62]);
+        else platform.showMessage(stringResList[62], true);
+        code = exitElevationRefused;
+    } else if (!withSwitches) {
+        platform.runSetup(level);
+    } else if (silent) {
+        code = platform.runSilentSetup(level, switches, logFile);
+    } else {
+        code = platform.runSetupWithSwitches(level, switches);
+    }
     write2logFile(_D("_tWinMain(): end"), false);
-    return 0;
+    return ending(code);
 }

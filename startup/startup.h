@@ -3,6 +3,7 @@
 #pragma once
 
 #include "UString.h"
+#include "startup/commandLine.h"
 #include "startup/osVersion.h"
 #include "winutil/hostFiles.h"
 
@@ -41,7 +42,21 @@ public:
     virtual bool runElevated(UnicodeString exe, UnicodeString a1, UnicodeString a2, UnicodeString a3,
                              UnicodeString a4, UnicodeString a5);
     virtual void runSetup(privileges level);
+
+    // What unattended installations ask of the platform.
+    // The whole command line, the program's name first.
+    virtual UnicodeString commandLine();
+    // Starts the own program through the elevation verb with `parameters` and waits for it:
+    // true with its exit code once it ended, false when it could not be started (refused).
+    virtual bool runElevatedAndWait(const UnicodeString& parameters, DWORD& exitCode);
+    // The installation without windows; returns the exit code. `switches` give the answers.
+    virtual int runSilentSetup(privileges level, const SetupSwitches& switches, const UnicodeString& logFile);
+    // The wizard with the switches' presets; returns the exit code.
+    virtual int runSetupWithSwitches(privileges level, const SetupSwitches& switches);
+    // A message box (the usage text, a refused command line).
+    virtual void showMessage(const UnicodeString& text, bool error);
 };
 
-// The entry: returns the exit code (-1 after a running-copy refusal, otherwise 0).
+// The entry: returns the exit code (-1 after a running-copy refusal, otherwise 0 when no
+// switch was given; with switches, the codes of startup/exitCodes.h).
 int setupMain(StartupPlatform& platform);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/vantrelDL/appFiles.h"
-#include "app/vantrelDL/appLog.h"
+#include "winutil/appLog.h"
 #include "tests/support/TestFiles.h"
 #include "winutil/folders.h"
 

@@ -51,6 +51,12 @@ public:
         return relaunchAccepted;
     }
     void runSetup(privileges level) override { setupLevels.push_back(level); }
+    UnicodeString commandLine() override
+    {
+        UnicodeString line = _D("\"C:\\setup\\vantrelDLSetup.exe\"");
+        for (const UnicodeString& arg : args) line += _D(" ") + arg;
+        return line;
+    }
 };
 
 }  // namespace

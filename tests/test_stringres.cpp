@@ -19,9 +19,9 @@ using StringTable = std::map<int, UnicodeString>;
 
 constexpr unsigned long german = 0x0407;
 constexpr unsigned long englishUs = 0x0409;
-// The 43 texts of the wizard and the message boxes, and the 2 of unattended installations
-// (ids 60, 61).
-constexpr std::size_t builtInTexts = 43 + 2;
+// The 43 texts of the wizard and the message boxes, and the 3 of unattended installations
+// (ids 60..62).
+constexpr std::size_t builtInTexts = 43 + 3;
 
 StringTable tableFor(unsigned long localeId)
 {
@@ -35,7 +35,7 @@ std::set<int> expectedIds()
     for (int id = 0; id <= 32; ++id) ids.insert(id);
     for (int id = 1001; id <= 1005; ++id) ids.insert(id);
     for (int id = 1010; id <= 1014; ++id) ids.insert(id);
-    for (int id = 60; id <= 61; ++id) ids.insert(id);
+    for (int id = 60; id <= 62; ++id) ids.insert(id);
     return ids;
 }
 

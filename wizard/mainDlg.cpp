@@ -1,5 +1,6 @@
 #include "wizard/mainDlg.h"
 #include "wizard/productSettings.h"
+#include "wizard/silentRun.h"
 #include "language/stringRes.h"
 #include "winutil/folders.h"
 
@@ -182,6 +183,7 @@ void TmainDlg::FormShow(TObject*)
     btnOK->SetCaption(stringResList[8]);
     cbAgree->SetCaption(stringResList[9]);
     cbInstallForAllUsers->SetCaption(stringResList[32]);
+    applyWizardDefaults(*this);
     fitCaptions();
 }
 

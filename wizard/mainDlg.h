@@ -52,6 +52,9 @@ public:
     // Installation folder + compID + "\" + progID + "\".
     UnicodeString programPath;
     privileges privilegeLevel = privNormalUser;
+    // How the last "install" ended: what a run without windows turns into its exit code.
+    enum class InstallOutcome { notRun, folderRefused, notEnoughSpace, folderNotCreated, failed, completedWithErrors, completed };
+    InstallOutcome installOutcome = InstallOutcome::notRun;
 
     void FormShow(TObject* Sender);
     void btnOKClick(TObject* Sender);

@@ -52,7 +52,9 @@ void TmainDlg::btnOKClick(TObject*)
         break;
     case 2:
         programPath = IncludeTrailingPathDelimiter(edProgramPath->Text()) + compID + _D("\\") + progID + _D("\\");
+        installOutcome = InstallOutcome::notEnoughSpace;
         if (!chkFreeDiskSpace(neededMegabytes)) return;
+        installOutcome = InstallOutcome::folderNotCreated;
         if (!DirectoryExists(programPath) && !ForceDirectories(programPath)) {
             MessageDlg(stringResList[14], mtError, {mbOK}, 0);
             return;
@@ -63,8 +65,11 @@ void TmainDlg::btnOKClick(TObject*)
         cbInstallForAllUsers->SetEnabled(false);
         cbStartProgAfterInstall->SetEnabled(false);
         if (!unzipFiles()) {
+            installOutcome = InstallOutcome::failed;
             MessageDlg(stringResList[15], mtError, {mbOK}, 0);
             Application->Terminate();
+        } else {
+            installOutcome = errorCount == 0 ? InstallOutcome::completed : InstallOutcome::completedWithErrors;
         }
         btnOK->SetCaption(stringResList[11]);
         currentStep = 3;

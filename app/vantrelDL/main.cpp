@@ -1,7 +1,7 @@
 // Entry of the installed application: finds its data folder, starts its log and the
 // language manager, and runs the main window.
 #include "app/vantrelDL/appFiles.h"
-#include "app/vantrelDL/appLog.h"
+#include "winutil/appLog.h"
 #include "app/vantrelDL/mainForm.h"
 #include "app/version.h"
 #include "language/TLanguageSrc.h"

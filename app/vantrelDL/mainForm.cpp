@@ -1,7 +1,7 @@
 #include "app/vantrelDL/mainForm.h"
 
 #include "app/vantrelDL/aboutForm.h"
-#include "app/vantrelDL/appLog.h"
+#include "winutil/appLog.h"
 #include "app/vantrelDL/mainFormNames.h"
 #include "app/version.h"
 #include "language/TLanguageSrc.h"

@@ -1,4 +1,4 @@
-#include "app/vantrelDL/appLog.h"
+#include "winutil/appLog.h"
 
 #include "WinHandle.h"
 

@@ -1,5 +1,6 @@
-// The application's own log: one line per event, with date and time; error lines carry
-// "!ERROR!" so that the log viewer can list them. Each line is appended and the file
+// A program's own log (the application's, a setup or uninstallation without windows):
+// one line per event, with date and time; error lines carry "!ERROR!" so that the log
+// viewer can list them. Each line is appended and the file
 // closed again, so that the viewer always reads what was written.
 #pragma once
 
