@@ -1,4 +1,5 @@
 #include "startup/startup.h"
+#include "startup/exitCodes.h"
 #include "startup/elevation.h"
 #include "startup/procInfo.h"
 #include "language/stringRes.h"
@@ -15,6 +16,13 @@ UnicodeString ownFileWithExtension(const wchar_t* extension)
     return IncludeTrailingPathDelimiter(ExtractFilePath(exe)) + ChangeFileExt(ExtractFileName(exe), extension);
 }
 }  // namespace
+
+namespace {
+int requestedExitCode = exitNormal;
+}  // namespace
+
+void setSetupExitCode(int code) { requestedExitCode = code; }
+int setupExitCode() { return requestedExitCode; }
 
 UnicodeString iniFileName = ownFileWithExtension(L".ini");
 UnicodeString errFileName = ownFileWithExtension(L".err");
@@ -72,7 +80,7 @@ void StartupPlatform::runSetup(privileges level) { ::runSetup(level); }
 int setupMain(StartupPlatform& platform)
 {
     platform.createStringRes();
-    if (!platform.verifyRunningProcesses()) return -1;
+    if (!platform.verifyRunningProcesses()) return exitRunningCopy;
 
     write2logFile(_D("---------------------------------------------------------------------------\n\n"), false);
     write2logFile(_D("_tWinMain(): start, ParamCount() = ") + UnicodeString(platform.paramCount()), false);
@@ -114,5 +122,5 @@ int setupMain(StartupPlatform& platform)
         }
     }
     write2logFile(_D("_tWinMain(): end"), false);
-    return 0;
+    return setupExitCode();
 }

@@ -43,5 +43,6 @@ public:
     virtual void runSetup(privileges level);
 };
 
-// The entry: returns the exit code (-1 after a running-copy refusal, otherwise 0).
+// The entry: returns the exit code (startup/exitCodes.h): -1 after a running-copy refusal,
+// otherwise what the wizard set (0 unless it ended for a reason of its own).
 int setupMain(StartupPlatform& platform);
