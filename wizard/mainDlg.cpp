@@ -1,4 +1,5 @@
 #include "wizard/mainDlg.h"
+#include "wizard/installJournal.h"
 #include "wizard/productSettings.h"
 #include "language/stringRes.h"
 #include "winutil/folders.h"
