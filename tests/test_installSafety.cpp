@@ -55,6 +55,31 @@ std::map<std::wstring, std::string> snapshot(const UnicodeString& dir)
     return files;
 }
 
+// Starts the installed application and waits until it shows its main form; the process,
+// or nothing when it does not come that far.
+unique_handle startApplication(const UnicodeString& exe)
+{
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::wstring commandLine = L"\"" + exe.str() + L"\"";
+    if (!CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        ExtractFilePath(exe).c_str(), &si, &pi))
+        return unique_handle();
+    unique_handle process(pi.hProcess), thread(pi.hThread);
+    for (int i = 0; i < 100; ++i) {
+        Sleep(100);
+        for (HWND w = FindWindowW(L"TMainForm", nullptr); w; w = FindWindowExW(nullptr, w, L"TMainForm", nullptr)) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == pi.dwProcessId) return process;
+        }
+    }
+    TerminateProcess(process.get(), 0);
+    WaitForSingleObject(process.get(), 5000);
+    return unique_handle();
+}
+
 // The payload of a test: single-chunk files with streams of our own.
 class OwnPayload {
 public:
@@ -300,57 +325,66 @@ TEST_F(InstallSafety, AnUninstallDescriptionThatCannotBeWrittenMakesTheErrorSumm
     }
 }
 
-TEST_F(InstallSafety, ARepairWithALibraryInUseLeavesTheOldInstallationAsItWas)
+TEST_F(InstallSafety, ARepairWithAFileInUseLeavesTheOldInstallationAsItWas)
 {
-    newDialog(root);
-    ASSERT_TRUE(dlg->unzipFiles());
-    // The old installation differs from what the setup carries.
-    for (const wchar_t* name : {L"vantrelDLUninst.exe", L"libeay32.dll", L"vantrelDL.ini"}) {
-        std::string bytes = readAll(programFolder + name);
-        ASSERT_TRUE(fileio::writeAll(programFolder + name, bytes + "; the old installation\r\n"));
-    }
-    const auto before = snapshot(root);
-    const auto shellBefore = snapshot(getSystemPath(CSIDL_PROGRAMS) + company);
+    struct Case {
+        const char* name;
+        bool applicationRuns;  // else another program holds the last library open
+    } cases[] = {{"a library held open without sharing", false}, {"the application started meanwhile", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeTree(root);
+        cleanShellFolders();
+        ui.messages.clear();
+        newDialog(root);
+        ASSERT_TRUE(dlg->unzipFiles());
+        // The old installation differs from what the setup carries.
+        for (const wchar_t* name : {L"vantrelDLUninst.exe", L"libeay32.dll", L"vantrelDL.ini"}) {
+            std::string bytes = readAll(programFolder + name);
+            ASSERT_TRUE(fileio::writeAll(programFolder + name, bytes + "; the old installation\r\n"));
+        }
+        const auto before = snapshot(root);
+        const auto shellBefore = snapshot(getSystemPath(CSIDL_PROGRAMS) + company);
 
-    // Another program holds the last library open and lets nobody else at it.
-    UnicodeString held = programFolder + payloadFiles[payloadFileCount - 1].fileName;
-    unique_hfile lock(CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    ASSERT_TRUE(lock);
-    ui.messages.clear();
-    newDialog(root);
-    EXPECT_FALSE(dlg->unzipFiles());
-    lock.reset();
+        UnicodeString held;
+        unique_hfile lock;
+        unique_handle running;
+        if (c.applicationRuns) {
+            held = programFolder + _D("vantrelDL.exe");
+            running = startApplication(held);
+            ASSERT_TRUE(running);
+        } else {
+            held = programFolder + payloadFiles[payloadFileCount - 1].fileName;
+            lock.reset(CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(lock);
+        }
+        ui.messages.clear();
+        newDialog(root);
+        EXPECT_FALSE(dlg->unzipFiles());
+        lock.reset();
+        if (running) {
+            TerminateProcess(running.get(), 0);
+            WaitForSingleObject(running.get(), 5000);
+            running.reset();
+        }
 
-    EXPECT_EQ(snapshot(root), before) << "byte for byte the old installation";
-    EXPECT_EQ(snapshot(getSystemPath(CSIDL_PROGRAMS) + company), shellBefore);
-    EXPECT_TRUE(memoHas(stringResList[46] + held));
-    EXPECT_TRUE(memoHas(stringResList[47]));
-    EXPECT_TRUE(memoHas(stringResList[48] + programFolder + _D("vantrelDL.exe")));
-    EXPECT_EQ(dlg->errorCount, 1);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, stringResList[28]);
+        EXPECT_EQ(snapshot(root), before) << "byte for byte the old installation";
+        EXPECT_EQ(snapshot(getSystemPath(CSIDL_PROGRAMS) + company), shellBefore);
+        EXPECT_TRUE(memoHas(stringResList[46] + held));
+        EXPECT_TRUE(memoHas(stringResList[47]));
+        EXPECT_TRUE(memoHas(stringResList[48] + programFolder + payloadFiles[0].fileName));
+        EXPECT_EQ(dlg->errorCount, 1);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, stringResList[28]);
 
-    // The application still starts from it.
-    UnicodeString exe = programFolder + _D("vantrelDL.exe");
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    std::wstring commandLine = L"\"" + exe.str() + L"\"";
-    ASSERT_TRUE(CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                               programFolder.c_str(), &si, &pi));
-    unique_handle process(pi.hProcess), thread(pi.hThread);
-    HWND mainForm = nullptr;
-    for (int i = 0; i < 100 && !mainForm; ++i) {
-        Sleep(100);
-        for (HWND w = FindWindowW(L"TMainForm", nullptr); w; w = FindWindowExW(nullptr, w, L"TMainForm", nullptr)) {
-            DWORD owner = 0;
-            GetWindowThreadProcessId(w, &owner);
-            if (owner == pi.dwProcessId) mainForm = w;
+        // The application still starts from it.
+        unique_handle again = startApplication(programFolder + _D("vantrelDL.exe"));
+        EXPECT_TRUE(again) << "the application shows its main form";
+        if (again) {
+            TerminateProcess(again.get(), 0);
+            WaitForSingleObject(again.get(), 5000);
         }
     }
-    EXPECT_NE(mainForm, nullptr) << "the application shows its main form";
-    TerminateProcess(process.get(), 0);
-    WaitForSingleObject(process.get(), 5000);
 }
 
 TEST_F(InstallSafety, AFreshInstallThatFailsOnTheThirdFileLeavesNothing)
