@@ -466,3 +466,63 @@ TEST_F(InstallSafety, ARunKilledHalfWayIsCompletedByTheNextRun)
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, stringResList[29]);
 }
+
+TEST_F(InstallSafety, TheJournalMovesAsideOnlyWhatItCanPutBack)
+{
+    auto file = [this](const wchar_t* name) { return root + name; };
+    ASSERT_TRUE(fileio::writeAll(file(L"plain"), "old"));
+    ASSERT_TRUE(fileio::writeAll(file(L"read-only"), "old"));
+    SetFileAttributesW(file(L"read-only").c_str(), FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(fileio::writeAll(file(L"held"), "old"));
+    unique_hfile held(CreateFileW(file(L"held").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+
+    using Aside = InstallJournal::Aside;
+    struct Case {
+        const wchar_t* name;
+        Aside outcome;
+        bool movedAside;
+    } cases[] = {
+        {L"plain", Aside::movedAside, true},
+        {L"read-only", Aside::leftInPlace, false},
+        {L"held", Aside::inUse, false},
+        {L"absent", Aside::absent, false},
+    };
+    InstallJournal journal;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(UnicodeString(c.name).toUtf8());
+        EXPECT_EQ(journal.moveAside(file(c.name)), c.outcome);
+        EXPECT_EQ(FileExists(movedAsideName(file(c.name))), c.movedAside);
+        EXPECT_EQ(FileExists(file(c.name)), !c.movedAside && c.outcome != Aside::absent);
+    }
+    held.reset();
+
+    // A new copy that could not be written gives way to the old one.
+    ASSERT_TRUE(fileio::writeAll(file(L"plain"), "half"));
+    EXPECT_TRUE(journal.restore(file(L"plain")));
+    EXPECT_EQ(readAll(file(L"plain")), "old");
+    EXPECT_FALSE(journal.restore(file(L"plain")));
+
+    // A rollback: created files go, old copies come back, made folders go (deepest first).
+    ASSERT_TRUE(journal.createFolders(file(L"a\\b")));
+    journal.willCreate(file(L"a\\b\\new"));
+    ASSERT_TRUE(fileio::writeAll(file(L"a\\b\\new"), "new"));
+    ASSERT_EQ(journal.moveAside(file(L"plain")), Aside::movedAside);
+    ASSERT_TRUE(fileio::writeAll(file(L"plain"), "new"));
+    std::vector<InstallJournal::UndoStep> steps = journal.rollback();
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_TRUE(steps[0].kind == InstallJournal::UndoStep::removed && steps[0].path == file(L"a\\b\\new"));
+    EXPECT_TRUE(steps[1].kind == InstallJournal::UndoStep::restored && steps[1].path == file(L"plain"));
+    EXPECT_TRUE(steps[2].kind == InstallJournal::UndoStep::removed && steps[2].path == file(L"a\\b"));
+    EXPECT_TRUE(steps[3].kind == InstallJournal::UndoStep::removed && steps[3].path == file(L"a"));
+    EXPECT_EQ(readAll(file(L"plain")), "old");
+    EXPECT_FALSE(DirectoryExists(file(L"a")));
+
+    // A commit: the old copy goes, the new one stays.
+    ASSERT_EQ(journal.moveAside(file(L"plain")), Aside::movedAside);
+    ASSERT_TRUE(fileio::writeAll(file(L"plain"), "new"));
+    EXPECT_TRUE(journal.commit().empty());
+    EXPECT_EQ(readAll(file(L"plain")), "new");
+    EXPECT_FALSE(FileExists(movedAsideName(file(L"plain"))));
+    SetFileAttributesW(file(L"read-only").c_str(), FILE_ATTRIBUTE_NORMAL);
+}

@@ -79,6 +79,14 @@ InstallJournal::Aside InstallJournal::moveAside(const UnicodeString& file)
     return Aside::movedAside;
 }
 
+bool InstallJournal::restore(const UnicodeString& file)
+{
+    auto it = std::find(movedAside_.begin(), movedAside_.end(), file);
+    if (it == movedAside_.end() || !renameReplacing(movedAsideName(file), file)) return false;
+    movedAside_.erase(it);
+    return true;
+}
+
 std::vector<UnicodeString> InstallJournal::commit()
 {
     std::vector<UnicodeString> stayed;

@@ -33,6 +33,10 @@ public:
     // other program holds it open (a new copy could then not be written or used).
     Aside moveAside(const UnicodeString& file);
 
+    // Renames the moved-aside copy of `file` back over whatever the run wrote there; for a
+    // file whose new copy could not be written. False when there was none or it failed.
+    bool restore(const UnicodeString& file);
+
     // Success: the moved-aside copies and the temporaries are deleted. Returns the files that
     // could not be deleted (they go at the next restart).
     std::vector<UnicodeString> commit();

@@ -125,6 +125,8 @@ bool TmainDlg::unzipFiles()
             lines.SaveToFile(preferenceFile);
             Memo2->Lines()->Add(stringResList[22]);
         } catch (const EFCreateError& e) {
+            // The old preference file, if there was one, is better than none.
+            journal_->restore(preferenceFile);
             ++errorCount;
             Memo2->Lines()->Add(stringResList[23]);
             MessageDlg(stringResList[23] + preferenceFile + _D("\n") + e.Message, mtError, {mbOK}, 0);
