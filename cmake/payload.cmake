@@ -35,11 +35,18 @@ foreach(name ${PAYLOAD_FILES})
     DEPENDS "${dir}/${name}.zip" "${PAYLOADGEN}"
     COMMENT "Generating the sources of payload file ${name}"
     VERBATIM)
-  list(APPEND payload_sources "${dir}/${name}.cpp")
-  string(APPEND table_includes "#include \"${name}/${name}.zip.h\"\n")
+  # The stream's CRC-32, which the setup checks before it writes anything.
+  add_custom_command(
+    OUTPUT "${dir}/${name}.crc.cpp"
+    COMMAND "${PAYLOADGEN}" checksum "${dir}/${name}.zip" "${dir}/${name}"
+    DEPENDS "${dir}/${name}.zip" "${PAYLOADGEN}"
+    COMMENT "Recording the checksum of payload file ${name}"
+    VERBATIM)
+  list(APPEND payload_sources "${dir}/${name}.cpp" "${dir}/${name}.crc.cpp")
+  string(APPEND table_includes "#include \"${name}/${name}.zip.h\"\nextern const unsigned long ${stem}_streamCrc32;\n")
   string(APPEND table_entries
     "    {L\"${name}\", ${stem}_chunkPtrBuffer, ${stem}NumOfChunks, ${stem}_chunkNo_0_BufferSize,\n"
-    "     ${stem}_last_chunk_BufferSize},\n")
+    "     ${stem}_last_chunk_BufferSize, ${stem}BufferSize, ${stem}_streamCrc32},\n")
 endforeach()
 
 list(LENGTH PAYLOAD_FILES payload_count)

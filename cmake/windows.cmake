@@ -65,7 +65,9 @@ add_test(NAME fixtures.disks.cleanup COMMAND ${CMAKE_SOURCE_DIR}/tests/fixtures/
 set_tests_properties(fixtures.disks.cleanup PROPERTIES FIXTURES_CLEANUP disks)
 
 # Tests that install into the user's shell folders (documents, start menu, desktop) take turns.
-set(SHELL_FOLDER_TESTS test_installRun test_pageFlow test_shortcut)
+set(SHELL_FOLDER_TESTS test_installRun test_pageFlow test_shortcut test_installFolder test_installSafety)
+# Tests that fill the full disk (drive Q:) take turns.
+set(FULL_DISK_TESTS test_extraction test_installSafety)
 # Tests of the keyboard focus and the active window run alone: a window that another test
 # program shows meanwhile takes the activation (all programs share the prefix's desktop).
 set(FOCUS_TESTS test_systemMessageBox)
@@ -81,6 +83,9 @@ foreach(source ${WINDOWS_TESTS})
   if(name IN_LIST SHELL_FOLDER_TESTS)
     set_tests_properties(win.${name} PROPERTIES RESOURCE_LOCK shell_folders)
   endif()
+  if(name IN_LIST FULL_DISK_TESTS)
+    set_property(TEST win.${name} APPEND PROPERTY RESOURCE_LOCK full_disk)
+  endif()
   if(name IN_LIST FOCUS_TESTS)
     set_tests_properties(win.${name} PROPERTIES RUN_SERIAL TRUE)
   endif()
@@ -95,6 +100,10 @@ set_tests_properties(e2e.licence_page PROPERTIES FIXTURES_REQUIRED wine RUN_SERI
 add_test(NAME e2e.install COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/install.sh
   ${WINE_TEST_PREFIX} $<TARGET_FILE:vantrelDLSetup> $<TARGET_FILE:wizardctl> ${CMAKE_BINARY_DIR}/payload-inputs)
 set_tests_properties(e2e.install PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE)
+add_test(NAME e2e.damaged_payload COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/damaged-payload.sh
+  ${WINE_TEST_PREFIX} $<TARGET_FILE:vantrelDLSetup> $<TARGET_FILE:wizardctl>
+  ${PAYLOAD_GEN_DIR}/vantrelDL_gb.xml/vantrelDL_gb.xml.zip)
+set_tests_properties(e2e.damaged_payload PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE)
 add_test(NAME e2e.app COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/app.sh
   ${WINE_TEST_PREFIX} $<TARGET_FILE:vantrelDLSetup> $<TARGET_FILE:wizardctl>)
 set_tests_properties(e2e.app PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE)

@@ -97,6 +97,41 @@ const TextEntry germanWizardTexts[] = {
     {32, _D("f\u00fcr alle Benutzer installieren")},
 };
 
+// Ids 40..50: the checks and the undo of a safe installation (folder, payload, writes).
+const TextEntry englishSafetyTexts[] = {
+    {40, _D("please type the folder to install into !")},
+    {41, _D("the installation folder must be a full path that begins with a drive letter, ")
+         _D("for example C:\\Programs\\ :\r\n")},
+    {42, _D("the installation folder cannot be a network or device path :\r\n")},
+    {43, _D("the installation folder is too long, the files installed below it would have more than ")
+         _D("259 characters :\r\n")},
+    {44, _D("the setup program is damaged, nothing was installed, please get a new copy of the setup ")
+         _D("program !\r\ndamaged file : ")},
+    {45, _D("---> ERROR : unable to write the uninstall description : ")},
+    {46, _D("---> ERROR : the file is in use by another program : ")},
+    {47, _D("undoing the installation :")},
+    {48, _D("restored : ")},
+    {49, _D("removed : ")},
+    {50, _D("---> ERROR : unable to undo : ")},
+};
+
+const TextEntry germanSafetyTexts[] = {
+    {40, _D("bitte geben Sie das Installationsverzeichnis ein !")},
+    {41, _D("das Installationsverzeichnis muss ein vollst\u00e4ndiger Pfad mit Laufwerksbuchstaben sein, ")
+         _D("zum Beispiel C:\\Programme\\ :\r\n")},
+    {42, _D("das Installationsverzeichnis darf kein Netzwerk- oder Ger\u00e4tepfad sein :\r\n")},
+    {43, _D("das Installationsverzeichnis ist zu lang, die darin installierten Dateien h\u00e4tten mehr als ")
+         _D("259 Zeichen :\r\n")},
+    {44, _D("das Installationsprogramm ist besch\u00e4digt, es wurde nichts installiert, bitte besorgen Sie ")
+         _D("sich eine neue Kopie des Installationsprogramms !\r\nbesch\u00e4digte Datei : ")},
+    {45, _D("---> FEHLER : die Deinstallationsbeschreibung konnte nicht geschrieben werden : ")},
+    {46, _D("---> FEHLER : die Datei wird von einem anderen Programm benutzt : ")},
+    {47, _D("die Installation wird r\u00fcckg\u00e4ngig gemacht :")},
+    {48, _D("wiederhergestellt : ")},
+    {49, _D("entfernt : ")},
+    {50, _D("---> FEHLER : konnte nicht r\u00fcckg\u00e4ngig gemacht werden : ")},
+};
+
 // Ids 60..62: unattended installations (command line, exit codes, rights).
 const TextEntry englishUnattendedTexts[] = {
     {60, _D("vantrelDLSetup.exe [/S] [/LOG=file] [/ALLUSERS | /CURRENTUSER] [/NODESKTOPICON] [/NOSTARTMENU]\r\n")
@@ -165,6 +200,7 @@ StringTable englishTable()
     StringTable table;
     table[0] = englishLicenceText();
     addTexts(table, englishWizardTexts);
+    addTexts(table, englishSafetyTexts);
     addTexts(table, englishUnattendedTexts);
     addTexts(table, messageBoxTexts);
     return table;
@@ -175,6 +211,7 @@ StringTable germanTable()
     StringTable table;
     table[0] = germanLicenceText();
     addTexts(table, germanWizardTexts);
+    addTexts(table, germanSafetyTexts);
     addTexts(table, germanUnattendedTexts);
     addTexts(table, messageBoxTexts);
     return table;

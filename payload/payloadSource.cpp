@@ -10,6 +10,9 @@
 #include <string>
 
 #include "payload/payloadFiles.h"
+#include "payload/streamChecksum.h"
+
+#include <zlib.h>
 
 using payloadfiles::File;
 
@@ -281,4 +284,28 @@ int TZLibWrapper::createCPPDataFile(const AnsiString& streamFile, const AnsiStri
         out << "unsigned char " << s << "Buffer[ " << streamLength << "];\n";
     });
     return 0;
+}
+
+unsigned long streamCrc32(unsigned long crc, const unsigned char* data, unsigned length)
+{
+    return crc32(crc, data, length);
+}
+
+int createChecksumFile(const AnsiString& streamFile, const AnsiString& outputBase)
+{
+    const PayloadNames names = namesFor(outputBase.str());
+    TZLibWrapper tz;
+    unsigned streamLength = 0;
+    std::unique_ptr<unsigned char[]> bytes(tz.getFileBinaryBuffer(streamFile, streamLength));
+    if (!bytes) return -2;
+    const unsigned long crc = streamCrc32(0, bytes.get(), streamLength);
+
+    File source = payloadfiles::openAnsiName(AnsiString(outputBase.str() + ".crc.cpp"), "wt");
+    if (!source) return -2;
+    // "extern": a namespace-scope constant is otherwise private to its source file.
+    int written = std::fprintf(source.get(),
+                               "// Made by payloadgen: the CRC-32 of the embedded stream of %s.\n"
+                               "extern const unsigned long %s_streamCrc32 = 0x%08lXul;\n",
+                               names.stem.c_str(), names.stem.c_str(), crc);
+    return written > 0 && source.close() ? 0 : -2;
 }

@@ -3,11 +3,13 @@
 #pragma once
 
 struct PayloadFile {
-    const wchar_t* fileName;  // the installed file's name, without folder
-    unsigned char** chunks;   // <stem>_chunkPtrBuffer
-    unsigned numChunks;       // <stem>NumOfChunks
-    unsigned chunkSize;       // <stem>_chunkNo_0_BufferSize
-    unsigned lastChunkSize;   // <stem>_last_chunk_BufferSize
+    const wchar_t* fileName;    // the installed file's name, without folder
+    unsigned char** chunks;     // <stem>_chunkPtrBuffer
+    unsigned numChunks;         // <stem>NumOfChunks
+    unsigned chunkSize;         // <stem>_chunkNo_0_BufferSize
+    unsigned lastChunkSize;     // <stem>_last_chunk_BufferSize
+    unsigned streamLength;      // <stem>BufferSize: the whole stream
+    unsigned long streamCrc32;  // the stream's CRC-32, recorded by the build
 };
 
 extern const PayloadFile payloadFiles[];

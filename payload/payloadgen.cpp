@@ -3,6 +3,7 @@
 //   payloadgen compress SRC DST         SRC -> zlib stream file DST
 //   payloadgen uncompress SRC DST       zlib stream file SRC -> DST
 //   payloadgen generate STREAM OUTBASE  OUTBASE.zip.h, OUTBASE.cpp, allHeaders.txt, allVars.txt
+//   payloadgen checksum STREAM OUTBASE  OUTBASE.crc.cpp: the stream's CRC-32 as a constant
 //
 // Exit status 0 on success, 1 when the operation failed (one line on standard error says
 // which file and what), 2 for a bad command line.
@@ -12,11 +13,13 @@
 #include <string>
 
 #include "payload/TZLibWrapper.h"
+#include "payload/streamChecksum.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: payloadgen compress SRC DST | payloadgen uncompress SRC DST | payloadgen generate STREAM OUTBASE\n";
+    "usage: payloadgen compress SRC DST | payloadgen uncompress SRC DST | payloadgen generate STREAM OUTBASE"
+    " | payloadgen checksum STREAM OUTBASE\n";
 
 void fail(const std::string& message)
 {
@@ -121,6 +124,19 @@ int runGenerate(const std::string& stream, const std::string& outputBase)
     return 1;
 }
 
+int runChecksum(const std::string& stream, const std::string& outputBase)
+{
+    if (createChecksumFile(AnsiString(stream), AnsiString(outputBase)) == 0) return 0;
+    std::string why = openFailure(stream, "rb");
+    if (!why.empty()) {
+        fail("cannot read stream file " + quoted(stream) + ": " + why);
+    } else {
+        why = openFailure(outputBase + ".crc.cpp", "ab");
+        fail("cannot write " + quoted(outputBase + ".crc.cpp") + ": " + (why.empty() ? "empty stream or write failed" : why));
+    }
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -130,6 +146,7 @@ int main(int argc, char** argv)
         if (command == "compress") return runPipe(true, argv[2], argv[3]);
         if (command == "uncompress") return runPipe(false, argv[2], argv[3]);
         if (command == "generate") return runGenerate(argv[2], argv[3]);
+        if (command == "checksum") return runChecksum(argv[2], argv[3]);
     }
     std::fputs(kUsage, stderr);
     return 2;

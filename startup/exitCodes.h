@@ -12,3 +12,7 @@ enum setupExitCodes : int {
     exitElevationRefused = 6,   // an installation for all users without administrator rights
     exitDamagedPayload = 7,     // the embedded payload failed its check; nothing was written
 };
+
+// The code that the process ends with once the wizard has closed (exitNormal until set).
+void setSetupExitCode(int code);
+int setupExitCode();

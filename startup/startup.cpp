@@ -1,4 +1,5 @@
 #include "startup/startup.h"
+#include "startup/exitCodes.h"
 #include "startup/elevation.h"
 #include "startup/procInfo.h"
 #include "language/stringRes.h"
@@ -24,6 +25,13 @@ UnicodeString ownFileWithExtension(const wchar_t* extension)
     return IncludeTrailingPathDelimiter(ExtractFilePath(exe)) + ChangeFileExt(ExtractFileName(exe), extension);
 }
 }  // namespace
+
+namespace {
+int requestedExitCode = exitNormal;
+}  // namespace
+
+void setSetupExitCode(int code) { requestedExitCode = code; }
+int setupExitCode() { return requestedExitCode; }
 
 UnicodeString iniFileName = ownFileWithExtension(L".ini");
 UnicodeString errFileName = ownFileWithExtension(L".err");
@@ -114,7 +122,7 @@ int StartupPlatform::runSilentSetup(privileges level, const SetupSwitches& switc
         Application->Initialize();
         code = exitCodeOf(runSilentInstall(request, [&log](bool error, const UnicodeString& text) { logLine(log, error, text); }));
     });
-    return code;
+    return setupExitCode() != exitNormal ? setupExitCode() : code;
 }
 
 int StartupPlatform::runSetupWithSwitches(privileges level, const SetupSwitches& switches)
@@ -126,6 +134,7 @@ int StartupPlatform::runSetupWithSwitches(privileges level, const SetupSwitches&
     wizardPresets.noStartMenu = switches.noStartMenu;
     wizardPresets.startAfterwards = switches.start;
     ::runSetup(level);
+    if (setupExitCode() != exitNormal) return setupExitCode();
     return mainDlg ? exitCodeOf(mainDlg->installOutcome) : exitInstallErrors;
 }
 
@@ -233,6 +242,7 @@ int setupMain(StartupPlatform& platform)
         code = exitElevationRefused;
     } else if (!withSwitches) {
         platform.runSetup(level);
+        code = setupExitCode();
     } else if (silent) {
         code = platform.runSilentSetup(level, switches, logFile);
     } else {

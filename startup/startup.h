@@ -57,6 +57,7 @@ public:
     virtual void showMessage(const UnicodeString& text, bool error);
 };
 
-// The entry: returns the exit code (-1 after a running-copy refusal, otherwise 0 when no
-// switch was given; with switches, the codes of startup/exitCodes.h).
+// The entry: returns the exit code (startup/exitCodes.h): -1 after a running-copy refusal;
+// without switches 0 unless the wizard ended for a reason of its own (a damaged payload);
+// with switches, the code of how the installation ended.
 int setupMain(StartupPlatform& platform);

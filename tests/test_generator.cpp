@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "payload/TZLibWrapper.h"
+#include "payload/streamChecksum.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -251,6 +252,27 @@ TEST_F(Generator, ChunkEdgesGiveTheLayoutOfThePayload)
         EXPECT_EQ(skeletonOf(plain), golden(base + ".cpp.skeleton"));
         EXPECT_TRUE(dataBytesOf(plain) == stream) << "the arrays hold the stream byte for byte";
     }
+}
+
+TEST_F(Generator, TheChecksumSourceHoldsTheStreamsCrc32)
+{
+    // "123456789" is the check input of CRC-32: 0xCBF43926.
+    const std::string check = "123456789";
+    writeFile(dir_ / "in" / "check.zip", Bytes(check.begin(), check.end()));
+    const std::string base = (dir_ / "out").string() + kDelimiter + "a.b.c";
+    ASSERT_EQ(createChecksumFile(AnsiString((dir_ / "in" / "check.zip").string()), AnsiString(base)), 0);
+    EXPECT_NE(output("a.b.c.crc.cpp").find("extern const unsigned long a_b_c_streamCrc32 = 0xCBF43926ul;"),
+              std::string::npos)
+        << output("a.b.c.crc.cpp");
+    // A stream cut in pieces gives the same checksum as the whole.
+    const Bytes stream = testBytes(3000, 7);
+    unsigned long whole = streamCrc32(0, stream.data(), 3000);
+    EXPECT_EQ(streamCrc32(streamCrc32(0, stream.data(), 1000), stream.data() + 1000, 2000), whole);
+
+    writeFile(dir_ / "in" / "empty.zip", {});
+    EXPECT_EQ(createChecksumFile(AnsiString((dir_ / "in" / "empty.zip").string()), AnsiString(base + "2")), -2);
+    EXPECT_EQ(createChecksumFile(AnsiString((dir_ / "in" / "missing.zip").string()), AnsiString(base + "3")), -2);
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "a.b.c2.crc.cpp"));
 }
 
 TEST_F(Generator, NothingIsWrittenWithoutAStream)

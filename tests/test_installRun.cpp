@@ -231,15 +231,30 @@ TEST_F(InstallRun, OptionsDecideFoldersLinksAndPreference)
     }
 }
 
-TEST_F(InstallRun, AFailedExtractionStopsBeforeThePreferencesLinksAndDescription)
+TEST_F(InstallRun, AFailedExtractionStopsBeforeThePreferencesLinksAndDescriptionAndUndoesTheRun)
 {
     // A folder where the third stream file should go: it cannot be created.
     UnicodeString third = UnicodeString(payloadFiles[2].fileName);
     ASSERT_TRUE(CreateDir(programFolder + third + _D(".zip")));
     EXPECT_FALSE(run(Options{}));
-    EXPECT_TRUE(FileExists(programFolder + payloadFiles[0].fileName));
-    EXPECT_TRUE(FileExists(programFolder + payloadFiles[1].fileName));
-    for (int i = 2; i < payloadFileCount; ++i) EXPECT_FALSE(FileExists(programFolder + payloadFiles[i].fileName));
+    // The two files extracted before are removed again, and so are the folders the run made.
+    for (int i = 0; i < payloadFileCount; ++i) EXPECT_FALSE(FileExists(programFolder + payloadFiles[i].fileName));
+    EXPECT_TRUE(DirectoryExists(programFolder + third + _D(".zip"))) << "the folder in the way is not the run's";
+    EXPECT_FALSE(DirectoryExists(getLocalUserDocumentsPath() + company));
+    EXPECT_FALSE(DirectoryExists(getSystemPath(CSIDL_PROGRAMS) + company));
+    std::vector<UnicodeString> lines = memoLines();
+    ASSERT_GE(lines.size(), 7u);
+    std::vector<UnicodeString> tail(lines.end() - 7, lines.end());
+    std::vector<UnicodeString> undo = {
+        stringResList[47],
+        stringResList[49] + programFolder + payloadFiles[1].fileName,
+        stringResList[49] + programFolder + payloadFiles[0].fileName,
+        stringResList[49] + getSystemPath(CSIDL_PROGRAMS) + company + _D("vantrelDL"),
+        stringResList[49] + getSystemPath(CSIDL_PROGRAMS) + ExcludeTrailingPathDelimiter(company),
+        stringResList[49] + getLocalUserDocumentsPath() + company + _D("vantrelDL"),
+        stringResList[49] + getLocalUserDocumentsPath() + ExcludeTrailingPathDelimiter(company),
+    };
+    EXPECT_EQ(tail, undo);
     EXPECT_FALSE(FileExists(programFolder + _D("vantrelDL.ini")));
     EXPECT_FALSE(FileExists(programFolder + _D("unInstall.ini")));
     EXPECT_FALSE(FileExists(getSystemPath(CSIDL_DESKTOP) + _D("vantrelDL.lnk")));

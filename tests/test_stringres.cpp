@@ -19,9 +19,9 @@ using StringTable = std::map<int, UnicodeString>;
 
 constexpr unsigned long german = 0x0407;
 constexpr unsigned long englishUs = 0x0409;
-// The 43 texts of the wizard and the message boxes, and the 3 of unattended installations
-// (ids 60..62).
-constexpr std::size_t builtInTexts = 43 + 3;
+// The 43 texts of the wizard and the message boxes, the 11 of the installation's checks
+// and undo (ids 40..50) and the 3 of unattended installations (ids 60..62).
+constexpr std::size_t builtInTexts = 43 + 11 + 3;
 
 StringTable tableFor(unsigned long localeId)
 {
@@ -33,6 +33,7 @@ std::set<int> expectedIds()
 {
     std::set<int> ids;
     for (int id = 0; id <= 32; ++id) ids.insert(id);
+    for (int id = 40; id <= 50; ++id) ids.insert(id);
     for (int id = 1001; id <= 1005; ++id) ids.insert(id);
     for (int id = 1010; id <= 1014; ++id) ids.insert(id);
     for (int id = 60; id <= 62; ++id) ids.insert(id);
@@ -129,6 +130,10 @@ const TextCase textCases[] = {
     {30, _D("it seems that \r\n"), _D("Anscheinend l\u00e4uft das Programm : \r\n")},
     {31, _D("\r\nis running and must be terminated first !"), _D("\r\nnoch und muss erst beendet werden ! ")},
     {32, _D("install for all uses"), _D("f\u00fcr alle Benutzer installieren")},
+    {40, _D("please type the folder to install into !"), _D("bitte geben Sie das Installationsverzeichnis ein !")},
+    {42, _D("the installation folder cannot be a network or device path :\r\n"),
+     _D("das Installationsverzeichnis darf kein Netzwerk- oder Ger\u00e4tepfad sein :\r\n")},
+    {48, _D("restored : "), _D("wiederhergestellt : ")},
     {1001, _D("O.K."), _D("O.K.")},
     {1002, _D("Cancel"), _D("Cancel")},
     {1003, _D("Yes"), _D("Yes")},
@@ -169,15 +174,18 @@ TEST(StringRes, UmlautsLineBreaksAndBackslashesAreTheRightCodeUnits)
     const std::map<int, Units> germanNonAscii = {
         {6, {0xFC}},  {12, {0xF6}}, {15, {0xFC, 0xF6, 0xFC}}, {16, {0xFC, 0xFC}},
         {17, {0xFC}}, {18, {0xE4}}, {26, {0xFC}}, {27, {0xFC}}, {28, {0xE4}},
-        {30, {0xE4}}, {32, {0xFC}},
+        {30, {0xE4}}, {32, {0xFC}}, {41, {0xE4}}, {42, {0xE4}}, {43, {0xE4}}, {44, {0xE4, 0xE4}},
+        {47, {0xFC, 0xE4}}, {50, {0xFC, 0xE4}},
     };
     const std::map<int, Units> englishControl = {
         {17, {0x0A}}, {19, {0x0D, 0x0A}}, {20, {0x0A}}, {23, {0x0D, 0x0A}},
-        {30, {0x0D, 0x0A}}, {31, {0x0D, 0x0A}},
+        {30, {0x0D, 0x0A}}, {31, {0x0D, 0x0A}}, {41, {0x0D, 0x0A}}, {42, {0x0D, 0x0A}}, {43, {0x0D, 0x0A}},
+        {44, {0x0D, 0x0A}},
     };
     const std::map<int, Units> germanControl = {
         {15, {0x0D, 0x0A}}, {17, {0x0A, 0x0A}}, {19, {0x0D, 0x0A}}, {20, {0x0D, 0x0A}},
-        {23, {0x0D, 0x0A}}, {30, {0x0D, 0x0A}}, {31, {0x0D, 0x0A}},
+        {23, {0x0D, 0x0A}}, {30, {0x0D, 0x0A}}, {31, {0x0D, 0x0A}}, {41, {0x0D, 0x0A}}, {42, {0x0D, 0x0A}},
+        {43, {0x0D, 0x0A}}, {44, {0x0D, 0x0A}},
     };
     auto expected = [](const std::map<int, Units>& table, int id) {
         auto it = table.find(id);

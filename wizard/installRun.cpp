@@ -1,6 +1,8 @@
 // The installation run: folders, old copies, the eight payload files, the preference
 // file, the links and the uninstall description, each step reported in the progress memo.
 #include "wizard/mainDlg.h"
+#include "wizard/installFolder.h"
+#include "wizard/installJournal.h"
 #include "language/stringRes.h"
 #include "payload/TZLibWrapper.h"
 #include "payload/payloadTable.h"
@@ -11,6 +13,7 @@
 #include <shlobj.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 const UnicodeString backslash = _D("\\");
@@ -22,12 +25,49 @@ bool TmainDlg::createDir(UnicodeString path)
         ++errorCount;
         return false;
     }
-    if (!ForceDirectories(path)) {
+    // During a run the journal makes the folder, so that a failed run can remove it again.
+    bool made = journal_ ? journal_->createFolders(path) : ForceDirectories(path);
+    if (!made) {
         MessageDlg(stringResList[19] + path + stringResList[20], mtError, {mbOK}, 0);
         ++errorCount;
         return false;
     }
     return true;
+}
+
+bool TmainDlg::setOldCopiesAside(InstallJournal& journal)
+{
+    std::vector<UnicodeString> names;
+    for (int i = 0; i < payloadCount; ++i) names.push_back(payload[i].fileName);
+    const UnicodeString preferenceFile = progID + _D(".ini");
+    names.push_back(preferenceFile);
+    restoreInterruptedRun(programPath, names);
+    names.pop_back();
+
+    // A payload file that another program holds open could not be replaced, and a run that
+    // stopped at it would leave the installation half old, half new: nothing starts then.
+    for (const UnicodeString& name : names) {
+        if (journal.moveAside(programPath + name) == InstallJournal::Aside::inUse) {
+            ++errorCount;
+            Memo2->Lines()->Add(stringResList[46] + programPath + name);
+            return false;
+        }
+    }
+    // The preference file is written after the payload; one that stays in place reports its
+    // failure then.
+    journal.moveAside(programPath + preferenceFile);
+    return true;
+}
+
+void TmainDlg::rollBack(InstallJournal& journal)
+{
+    Memo2->Lines()->Add(stringResList[47]);
+    for (const InstallJournal::UndoStep& step : journal.rollback()) {
+        int id = step.kind == InstallJournal::UndoStep::restored  ? 48
+                 : step.kind == InstallJournal::UndoStep::removed ? 49
+                                                                 : 50;
+        Memo2->Lines()->Add(stringResList[id] + step.path);
+    }
 }
 
 bool TmainDlg::unzipFiles()
@@ -41,27 +81,37 @@ bool TmainDlg::unzipFiles()
         getSystemPath(allUsers() ? CSIDL_COMMON_PROGRAMS : CSIDL_PROGRAMS) + compID + backslash + progID;
     UnicodeString desktopLink =
         getSystemPath(allUsers() ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOP) + progID + _D(".lnk");
-    programPath = IncludeTrailingPathDelimiter(edProgramPath->Text()) + compID + backslash + progID + backslash;
+    InstallFolderCheck folder = checkInstallFolder(edProgramPath->Text());
+    if (folder.refusalId != 0) {
+        // The wizard refuses such a folder before it comes here; nothing is created for it.
+        MessageDlg(installFolderRefusalText(folder, edProgramPath->Text()), mtError, {mbOK}, 0);
+        ++errorCount;
+        return false;
+    }
+    programPath = folder.programFolder;
     dataFolder = IncludeTrailingPathDelimiter(dataFolder);
+    // "install" started the record when it made the program folder; a direct call starts it here.
+    if (!journal_) journal_ = std::make_unique<InstallJournal>();
 
     // 3, 4
     Memo2->Lines()->Clear();
     createDir(dataFolder);
     createDir(startMenuFolder);
 
-    // 5, 6: old copies go first; a file that stays is replaced or reported by its extraction.
+    // 5, 6: old copies are moved aside, not deleted, so that a failed run can put them back.
     auto tz = std::make_unique<TZLibWrapper>();
-    for (const wchar_t* old : {L"vantrelDL_gb.xml", L"vantrelDL_de.xml", L"vantrelDL_fr.xml", L"vantrelDL_es.xml",
-                               L"vantrelDL.exe", L"vantrelDLUninst.exe", L"vantrelDL.ini"})
-        DeleteFile(programPath + old);
+    bool extracted = setOldCopiesAside(*journal_);
 
-    // 7: the payload, in its order; the first failure ends the extraction.
-    bool extracted = true;
-    for (int i = 0; i < payloadFileCount && extracted; ++i) {
-        const PayloadFile& file = payloadFiles[i];
+    // 7: the payload, in its order; the first failure ends the extraction and undoes the run.
+    for (int i = 0; i < payloadCount && extracted; ++i) {
+        const PayloadFile& file = payload[i];
+        UnicodeString target = programPath + file.fileName;
+        journal_->willCreate(target);
+        journal_->willCreateTemporary(target + _D(".zip"));
         extracted = unzipChunkedFile(tz.get(), file.chunks, file.numChunks, file.chunkSize, file.lastChunkSize,
-                                     programPath + file.fileName + _D(".zip"));
+                                     target + _D(".zip"));
     }
+    if (!extracted) rollBack(*journal_);
 
     bool result = false;
     if (extracted) {
@@ -75,6 +125,8 @@ bool TmainDlg::unzipFiles()
             lines.SaveToFile(preferenceFile);
             Memo2->Lines()->Add(stringResList[22]);
         } catch (const EFCreateError& e) {
+            // The old preference file, if there was one, is better than none.
+            journal_->restore(preferenceFile);
             ++errorCount;
             Memo2->Lines()->Add(stringResList[23]);
             MessageDlg(stringResList[23] + preferenceFile + _D("\n") + e.Message, mtError, {mbOK}, 0);
@@ -115,14 +167,24 @@ bool TmainDlg::unzipFiles()
             }
         }
 
-        // 12: the uninstall description; its writer reports its own failures.
-        TReadStringListFromIniFile uninstall(programPath + _D("unInstall.ini"), _D("defaults"), false);
-        uninstall.writeString(_D("documentsPath"), dataFolder);
-        uninstall.writeString(_D("programPath"), programPath);
-        uninstall.writeString(_D("startMenuPath"), IncludeTrailingPathDelimiter(link.linkFolder));
-        uninstall.writeString(_D("desktopIcon"), desktopLink);
+        // 12: the uninstall description; its writer shows why a key failed. Without it the
+        // uninstaller removes nothing, so a failure counts; the keys after it are not tried
+        // (one message is enough).
+        UnicodeString uninstallFile = programPath + _D("unInstall.ini");
+        TReadStringListFromIniFile uninstall(uninstallFile, _D("defaults"), false);
+        bool described = uninstall.writeString(_D("documentsPath"), dataFolder) &&
+                         uninstall.writeString(_D("programPath"), programPath) &&
+                         uninstall.writeString(_D("startMenuPath"), IncludeTrailingPathDelimiter(link.linkFolder)) &&
+                         uninstall.writeString(_D("desktopIcon"), desktopLink);
+        if (!described) {
+            ++errorCount;
+            Memo2->Lines()->Add(stringResList[45] + uninstallFile);
+        }
         result = true;
+        // The run is complete: the old copies and the temporaries go.
+        journal_->commit();
     }
+    journal_.reset();
 
     // 13, 14
     tz.reset();

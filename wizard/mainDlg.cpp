@@ -1,4 +1,5 @@
 #include "wizard/mainDlg.h"
+#include "wizard/installJournal.h"
 #include "wizard/productSettings.h"
 #include "wizard/silentRun.h"
 #include "language/stringRes.h"

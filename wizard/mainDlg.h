@@ -5,8 +5,12 @@
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "payload/payloadTable.h"
 #include "startup/startup.h"
 
+#include <memory>
+
+class InstallJournal;
 class TZLibWrapper;
 
 class TmainDlg : public TForm {
@@ -55,6 +59,9 @@ public:
     // How the last "install" ended: what a run without windows turns into its exit code.
     enum class InstallOutcome { notRun, folderRefused, notEnoughSpace, folderNotCreated, failed, completedWithErrors, completed };
     InstallOutcome installOutcome = InstallOutcome::notRun;
+    // The payload that "install" checks and installs: the embedded one (tests give a copy).
+    const PayloadFile* payload = payloadFiles;
+    int payloadCount = payloadFileCount;
 
     void FormShow(TObject* Sender);
     void btnOKClick(TObject* Sender);
@@ -85,8 +92,16 @@ public:
     bool unzipFile(TZLibWrapper* tz, unsigned char* data, unsigned length, UnicodeString zipPath);
 
 private:
+    // What the current installation changed: made by "install" before it creates the
+    // program folder, ended (committed or rolled back) by the run.
+    std::unique_ptr<InstallJournal> journal_;
+
     void createComponents();
     void fitCaptions();
+    // Moves the old copies out of the way of the new ones; false when one is in use.
+    bool setOldCopiesAside(InstallJournal& journal);
+    // Puts back what a failed run changed and reports each step in the memo.
+    void rollBack(InstallJournal& journal);
     // The folder edit and the check boxes as the second page offers them.
     void enableOptions();
     // The shared second half of both extractions: decompress, report, clean up.

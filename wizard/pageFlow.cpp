@@ -1,8 +1,12 @@
 // The wizard's page flow: what "continue", "install", "finish", "back" and "cancel" do,
 // the free-space gate, the folder dialog and the links of the white area.
 #include "wizard/mainDlg.h"
+#include "wizard/installFolder.h"
+#include "wizard/installJournal.h"
+#include "wizard/payloadCheck.h"
 #include "wizard/productSettings.h"
 #include "language/stringRes.h"
+#include "startup/exitCodes.h"
 #include "winutil/folders.h"
 #include "winutil/process.h"
 #include "winutil/registry.h"
@@ -50,12 +54,32 @@ void TmainDlg::btnOKClick(TObject*)
         enableOptions();
         currentStep = 2;
         break;
-    case 2:
-        programPath = IncludeTrailingPathDelimiter(edProgramPath->Text()) + compID + _D("\\") + progID + _D("\\");
+    case 2: {
+        // Nothing is created for a folder that the installation could not finish or remove.
+        InstallFolderCheck folder = checkInstallFolder(edProgramPath->Text());
+        if (folder.refusalId != 0) {
+            installOutcome = InstallOutcome::folderRefused;
+            MessageDlg(installFolderRefusalText(folder, edProgramPath->Text()), mtError, {mbOK}, 0);
+            return;
+        }
+        // A damaged image would install damaged files: it ends here, before anything is written.
+        int damaged = firstDamagedPayloadFile(payload, payloadCount);
+        if (damaged >= 0) {
+            installOutcome = InstallOutcome::failed;
+            MessageDlg(stringResList[44] + payload[damaged].fileName, mtError, {mbOK}, 0);
+            setSetupExitCode(exitDamagedPayload);
+            Application->Terminate();
+            return;
+        }
+        programPath = folder.programFolder;
         installOutcome = InstallOutcome::notEnoughSpace;
         if (!chkFreeDiskSpace(neededMegabytes)) return;
         installOutcome = InstallOutcome::folderNotCreated;
-        if (!DirectoryExists(programPath) && !ForceDirectories(programPath)) {
+        // The record of the run starts with the folders made for it.
+        journal_ = std::make_unique<InstallJournal>();
+        if (!DirectoryExists(programPath) && !journal_->createFolders(programPath)) {
+            journal_->rollback();
+            journal_.reset();
             MessageDlg(stringResList[14], mtError, {mbOK}, 0);
             return;
         }
@@ -74,6 +98,7 @@ void TmainDlg::btnOKClick(TObject*)
         btnOK->SetCaption(stringResList[11]);
         currentStep = 3;
         break;
+    }
     case 3:
         if (!cbStartProgAfterInstall->Checked()) {
             Close();

@@ -1,0 +1,528 @@
+// A setup run that never lies and never damages: a damaged payload stops before anything is
+// written, a failed write makes the error summary, and a failed run puts the machine back.
+#include <gtest/gtest.h>
+
+#include "language/stringRes.h"
+#include "payload/payloadTable.h"
+#include "startup/exitCodes.h"
+#include "startup/startup.h"
+#include "tests/support/ScriptedModalUI.h"
+#include "tests/support/TestFiles.h"
+#include "winutil/folders.h"
+#include "wizard/installJournal.h"
+#include "wizard/mainDlg.h"
+#include "wizard/payloadCheck.h"
+
+#include <shlobj.h>
+#include <zlib.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testfiles::readAll;
+using testfiles::removeTree;
+using testfiles::unixFolderFromEnv;
+
+const UnicodeString company = _D("Tarnwick IT Solutions LTD");
+
+// Every file below a folder with its bytes, by its path relative to the folder.
+void snapshot(const UnicodeString& dir, const UnicodeString& relative, std::map<std::wstring, std::string>& out)
+{
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((IncludeTrailingPathDelimiter(dir) + _D("*")).c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        UnicodeString name(data.cFileName);
+        if (name == _D(".") || name == _D("..")) continue;
+        UnicodeString full = IncludeTrailingPathDelimiter(dir) + name;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            out[(relative + name + _D("\\")).str()] = "<folder>";
+            snapshot(full, relative + name + _D("\\"), out);
+        } else {
+            out[(relative + name).str()] = readAll(full);
+        }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+}
+std::map<std::wstring, std::string> snapshot(const UnicodeString& dir)
+{
+    std::map<std::wstring, std::string> files;
+    snapshot(dir, UnicodeString(), files);
+    return files;
+}
+
+// Starts the installed application and waits until it shows its main form; the process,
+// or nothing when it does not come that far.
+unique_handle startApplication(const UnicodeString& exe)
+{
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::wstring commandLine = L"\"" + exe.str() + L"\"";
+    if (!CreateProcessW(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        ExtractFilePath(exe).c_str(), &si, &pi))
+        return unique_handle();
+    unique_handle process(pi.hProcess), thread(pi.hThread);
+    for (int i = 0; i < 100; ++i) {
+        Sleep(100);
+        for (HWND w = FindWindowW(L"TMainForm", nullptr); w; w = FindWindowExW(nullptr, w, L"TMainForm", nullptr)) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == pi.dwProcessId) return process;
+        }
+    }
+    TerminateProcess(process.get(), 0);
+    WaitForSingleObject(process.get(), 5000);
+    return unique_handle();
+}
+
+// The payload of a test: single-chunk files with streams of our own.
+class OwnPayload {
+public:
+    void add(const wchar_t* name, const std::string& content)
+    {
+        uLongf length = compressBound(static_cast<uLong>(content.size()));
+        std::string stream(length, '\0');
+        compress(reinterpret_cast<Bytef*>(&stream[0]), &length, reinterpret_cast<const Bytef*>(content.data()),
+                 static_cast<uLong>(content.size()));
+        stream.resize(length);
+        addStream(name, stream);
+    }
+    // A stream as it is, damaged or not (its checksum is taken from it all the same).
+    void addStream(const wchar_t* name, const std::string& stream)
+    {
+        names_.push_back(name);
+        streams_.push_back(stream);
+    }
+    // The table; valid until the next add().
+    const PayloadFile* files()
+    {
+        pointers_.clear();
+        files_.clear();
+        for (std::string& s : streams_) pointers_.push_back(reinterpret_cast<unsigned char*>(&s[0]));
+        for (size_t i = 0; i < streams_.size(); ++i) {
+            unsigned size = static_cast<unsigned>(streams_[i].size());
+            unsigned long crc = crc32(0, pointers_[i], size);
+            files_.push_back(PayloadFile{names_[i], &pointers_[i], 1, size, size, size, crc});
+        }
+        return files_.data();
+    }
+    int count() const { return static_cast<int>(streams_.size()); }
+
+private:
+    std::vector<const wchar_t*> names_;
+    std::vector<std::string> streams_;
+    std::vector<unsigned char*> pointers_;
+    std::vector<PayloadFile> files_;
+};
+
+// A deep copy of the embedded payload table whose streams a test may damage.
+class PayloadCopy {
+public:
+    PayloadCopy() : files(payloadFiles, payloadFiles + payloadFileCount)
+    {
+        chunks.resize(files.size());
+        pointers.resize(files.size());
+        for (size_t i = 0; i < files.size(); ++i) {
+            for (unsigned c = 0; c < files[i].numChunks; ++c) {
+                unsigned size = c + 1 < files[i].numChunks ? files[i].chunkSize : files[i].lastChunkSize;
+                chunks[i].emplace_back(reinterpret_cast<const char*>(files[i].chunks[c]), size);
+            }
+            for (std::string& c : chunks[i]) pointers[i].push_back(reinterpret_cast<unsigned char*>(&c[0]));
+            files[i].chunks = pointers[i].data();
+        }
+    }
+    std::vector<PayloadFile> files;
+    std::vector<std::vector<std::string>> chunks;
+    std::vector<std::vector<unsigned char*>> pointers;
+};
+
+class InstallSafety : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        createStringResFor(0x0409);
+        root = testfiles::scratchFolder(L"install safety");
+        programFolder = root + company + _D("\\vantrelDL\\");
+        cleanShellFolders();
+        setSetupExitCode(exitNormal);
+    }
+    void TearDown() override
+    {
+        dlg.reset();
+        removeTree(root);
+        cleanShellFolders();
+        setSetupExitCode(exitNormal);
+    }
+    void cleanShellFolders()
+    {
+        for (int csidl : {CSIDL_PERSONAL, CSIDL_PROGRAMS}) removeTree(getSystemPath(csidl) + company);
+        DeleteFile(getSystemPath(CSIDL_DESKTOP) + _D("vantrelDL.lnk"));
+    }
+    bool shellFoldersUntouched()
+    {
+        return !DirectoryExists(getSystemPath(CSIDL_PERSONAL) + company) &&
+               !DirectoryExists(getSystemPath(CSIDL_PROGRAMS) + company) &&
+               !FileExists(getSystemPath(CSIDL_DESKTOP) + _D("vantrelDL.lnk"));
+    }
+    // A dialog for a direct run, which expects the program folder to exist.
+    TmainDlg& newDialog(const UnicodeString& folder)
+    {
+        ForceDirectories(folder + company + _D("\\vantrelDL"));
+        dlg = std::make_unique<TmainDlg>(nullptr);
+        dlg->edProgramPath->SetText(folder);
+        return *dlg;
+    }
+    // "install" on the second page, as the user clicks it, with the given payload.
+    void clickInstall(const UnicodeString& folder, const PayloadFile* payload, int payloadCount)
+    {
+        dlg = std::make_unique<TmainDlg>(nullptr);
+        dlg->Show();  // (proposes its own folder)
+        dlg->edProgramPath->SetText(folder);
+        dlg->payload = payload;
+        dlg->payloadCount = payloadCount;
+        dlg->currentStep = 2;
+        SendMessageW(dlg->btnOK->Handle(), BM_CLICK, 0, 0);
+    }
+    std::vector<UnicodeString> memoLines()
+    {
+        std::vector<UnicodeString> lines;
+        for (int i = 0; i < dlg->Memo2->Lines()->Count(); ++i) lines.push_back(dlg->Memo2->Lines()->Get(i));
+        return lines;
+    }
+    bool memoHas(const UnicodeString& line)
+    {
+        for (const UnicodeString& l : memoLines())
+            if (l == line) return true;
+        return false;
+    }
+    // Files that a run may never leave behind: temporaries and moved-aside copies.
+    int leftovers(const UnicodeString& folder)
+    {
+        int count = 0;
+        for (const auto& file : snapshot(folder)) {
+            UnicodeString name(file.first.c_str());
+            if (name.Pos(_D(".zip")) > 0 || name.Pos(movedAsideSuffix) > 0) ++count;
+        }
+        return count;
+    }
+
+    UnicodeString root, programFolder;
+    std::unique_ptr<TmainDlg> dlg;
+    ScriptedModalUI ui;
+};
+
+}  // namespace
+
+TEST_F(InstallSafety, TheEmbeddedPayloadIsIntactAndEveryDamageIsFound)
+{
+    ASSERT_EQ(firstDamagedPayloadFile(payloadFiles, payloadFileCount), -1);
+
+    int multiChunk = -1;
+    for (int i = 0; i < payloadFileCount; ++i)
+        if (payloadFiles[i].numChunks > 1) multiChunk = i;
+    const int last = payloadFileCount - 1;
+    struct Case {
+        const char* name;
+        int file;
+        void (*damage)(PayloadCopy&, int);
+    } cases[] = {
+        {"first byte of the first file flipped", 0, [](PayloadCopy& p, int f) { p.chunks[f][0][0] ^= 0x01; }},
+        {"last byte of the last file flipped", last,
+         [](PayloadCopy& p, int f) { p.chunks[f].back().back() ^= 0x80; }},
+        {"a byte in the middle of a language file", 2,
+         [](PayloadCopy& p, int f) { p.chunks[f][0][p.chunks[f][0].size() / 2] ^= 0x10; }},
+        {"last chunk one byte short", 3, [](PayloadCopy& p, int f) { --p.files[f].lastChunkSize; }},
+        {"a chunk missing", 1, [](PayloadCopy& p, int f) { --p.files[f].numChunks; }},
+        {"a byte of a later chunk flipped", multiChunk,
+         [](PayloadCopy& p, int f) { p.chunks[f].back()[0] ^= 0x01; }},
+    };
+    for (const Case& c : cases) {
+        if (c.file < 0) continue;  // a build whose streams all fit in one chunk
+        SCOPED_TRACE(c.name);
+        PayloadCopy copy;
+        ASSERT_EQ(firstDamagedPayloadFile(copy.files.data(), payloadFileCount), -1);
+        c.damage(copy, c.file);
+        EXPECT_EQ(firstDamagedPayloadFile(copy.files.data(), payloadFileCount), c.file);
+    }
+}
+
+TEST_F(InstallSafety, ADamagedPayloadEndsWithItsMessageAndExitCodeHavingWrittenNothing)
+{
+    PayloadCopy copy;
+    copy.chunks[4][0][100] ^= 0x04;
+    clickInstall(root + _D("target"), copy.files.data(), payloadFileCount);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].type, mtError);
+    EXPECT_EQ(ui.messages[0].text, stringResList[44] + payloadFiles[4].fileName);
+    EXPECT_EQ(setupExitCode(), exitDamagedPayload);
+    EXPECT_EQ(setupExitCode(), 7);
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_NE(dlg->currentStep, 3);
+    EXPECT_EQ(dlg->Memo2->Lines()->Count(), 0);
+    EXPECT_TRUE(snapshot(root).empty());
+    EXPECT_TRUE(shellFoldersUntouched());
+}
+
+TEST_F(InstallSafety, TheEntryEndsWithTheCodeTheWizardSet)
+{
+    struct Platform : StartupPlatform {
+        bool running = false;
+        int wizardCode = exitNormal;
+        void createStringRes() override {}
+        bool verifyRunningProcesses() override { return !running; }
+        m_osVersion::osVersion getWinVersion() override { return m_osVersion::osUnknown; }
+        int getProcessElevation(TOKEN_ELEVATION_TYPE*, int* isAdmin) override { return *isAdmin = 0; }
+        void runSetup(privileges) override { setSetupExitCode(wizardCode); }
+    };
+    struct Case {
+        bool running;
+        int wizardCode, exitCode;
+    } cases[] = {{false, exitNormal, 0}, {false, exitDamagedPayload, 7}, {true, exitNormal, -1}};
+    for (const Case& c : cases) {
+        setSetupExitCode(exitNormal);
+        Platform platform;
+        platform.running = c.running;
+        platform.wizardCode = c.wizardCode;
+        EXPECT_EQ(setupMain(platform), c.exitCode);
+    }
+}
+
+TEST_F(InstallSafety, AnUninstallDescriptionThatCannotBeWrittenMakesTheErrorSummary)
+{
+    struct Case {
+        const char* name;
+        bool folderInTheWay;  // else the file is held open with no sharing
+    } cases[] = {{"a folder named unInstall.ini", true}, {"unInstall.ini held open", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.messages.clear();
+        removeTree(root);
+        ASSERT_TRUE(ForceDirectories(programFolder));
+        UnicodeString ini = programFolder + _D("unInstall.ini");
+        unique_hfile held;
+        if (c.folderInTheWay) {
+            ASSERT_TRUE(CreateDir(ini));
+        } else {
+            held.reset(CreateFileW(ini.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+            ASSERT_TRUE(held);
+        }
+        newDialog(root);
+        EXPECT_TRUE(dlg->unzipFiles());
+        held.reset();
+        EXPECT_EQ(dlg->errorCount, 1);
+        EXPECT_EQ(memoLines().back(), stringResList[45] + ini);
+        // The writer's own message once, then the error summary.
+        ASSERT_EQ(ui.messages.size(), 2u);
+        EXPECT_EQ(ui.messages[0].type, mtError);
+        EXPECT_EQ(ui.messages[1].text, stringResList[28]);
+        EXPECT_EQ(leftovers(programFolder), 0);
+        cleanShellFolders();
+    }
+}
+
+TEST_F(InstallSafety, ARepairWithAFileInUseLeavesTheOldInstallationAsItWas)
+{
+    struct Case {
+        const char* name;
+        bool applicationRuns;  // else another program holds the last library open
+    } cases[] = {{"a library held open without sharing", false}, {"the application started meanwhile", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeTree(root);
+        cleanShellFolders();
+        ui.messages.clear();
+        newDialog(root);
+        ASSERT_TRUE(dlg->unzipFiles());
+        // The old installation differs from what the setup carries.
+        for (const wchar_t* name : {L"vantrelDLUninst.exe", L"libeay32.dll", L"vantrelDL.ini"}) {
+            std::string bytes = readAll(programFolder + name);
+            ASSERT_TRUE(fileio::writeAll(programFolder + name, bytes + "; the old installation\r\n"));
+        }
+        const auto before = snapshot(root);
+        const auto shellBefore = snapshot(getSystemPath(CSIDL_PROGRAMS) + company);
+
+        UnicodeString held;
+        unique_hfile lock;
+        unique_handle running;
+        if (c.applicationRuns) {
+            held = programFolder + _D("vantrelDL.exe");
+            running = startApplication(held);
+            ASSERT_TRUE(running);
+        } else {
+            held = programFolder + payloadFiles[payloadFileCount - 1].fileName;
+            lock.reset(CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(lock);
+        }
+        ui.messages.clear();
+        newDialog(root);
+        EXPECT_FALSE(dlg->unzipFiles());
+        lock.reset();
+        if (running) {
+            TerminateProcess(running.get(), 0);
+            WaitForSingleObject(running.get(), 5000);
+            running.reset();
+        }
+
+        EXPECT_EQ(snapshot(root), before) << "byte for byte the old installation";
+        EXPECT_EQ(snapshot(getSystemPath(CSIDL_PROGRAMS) + company), shellBefore);
+        EXPECT_TRUE(memoHas(stringResList[46] + held));
+        EXPECT_TRUE(memoHas(stringResList[47]));
+        EXPECT_TRUE(memoHas(stringResList[48] + programFolder + payloadFiles[0].fileName));
+        EXPECT_EQ(dlg->errorCount, 1);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, stringResList[28]);
+
+        // The application still starts from it.
+        unique_handle again = startApplication(programFolder + _D("vantrelDL.exe"));
+        EXPECT_TRUE(again) << "the application shows its main form";
+        if (again) {
+            TerminateProcess(again.get(), 0);
+            WaitForSingleObject(again.get(), 5000);
+        }
+    }
+}
+
+TEST_F(InstallSafety, AFreshInstallThatFailsOnTheThirdFileLeavesNothing)
+{
+    UnicodeString fixtures = unixFolderFromEnv("TEST_FIXTURE_DIR");
+    if (!FileExists(fixtures + _D("ready-full"))) GTEST_SKIP() << "this machine cannot make a small disk";
+    // Two small files fit on the 256 KB disk; the third inflates to 4 MB. (The wizard's
+    // free-space gate would stop at such a disk; the run is started directly.)
+    OwnPayload own;
+    own.add(payloadFiles[0].fileName, std::string(20000, 'u'));
+    own.add(payloadFiles[1].fileName, std::string(30000, 'a'));
+    own.add(payloadFiles[2].fileName, std::string(4 * 1024 * 1024, 'g'));
+    own.add(payloadFiles[3].fileName, std::string(100, 'd'));
+    const UnicodeString folder = _D("Q:\\fresh install\\");
+    const UnicodeString program = folder + company + _D("\\vantrelDL\\");
+    newDialog(folder);
+    dlg->payload = own.files();
+    dlg->payloadCount = own.count();
+    EXPECT_FALSE(dlg->unzipFiles());
+
+    EXPECT_TRUE(memoHas(stringResList[21] + program + payloadFiles[2].fileName)) << "the third file was begun";
+    EXPECT_TRUE(memoHas(stringResList[49] + program + payloadFiles[0].fileName));
+    EXPECT_TRUE(snapshot(program).empty()) << "nothing of the run is left in the program folder";
+    EXPECT_TRUE(shellFoldersUntouched());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, stringResList[28]);
+    removeTree(folder);
+}
+
+TEST_F(InstallSafety, AFailedInstallRemovesTheFoldersThatInstallMade)
+{
+    OwnPayload own;
+    own.add(payloadFiles[0].fileName, "the uninstaller");
+    own.add(payloadFiles[1].fileName, "the application");
+    own.addStream(payloadFiles[2].fileName, "no zlib stream");
+    clickInstall(root + _D("new\\folder"), own.files(), own.count());
+
+    EXPECT_TRUE(memoHas(stringResList[47]));
+    EXPECT_TRUE(snapshot(root).empty()) << "the folders that install made are gone";
+    EXPECT_TRUE(shellFoldersUntouched());
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].text, stringResList[28]);
+    EXPECT_EQ(ui.messages[1].text, stringResList[15]);
+}
+
+TEST_F(InstallSafety, ARunKilledHalfWayIsCompletedByTheNextRun)
+{
+    newDialog(root);
+    ASSERT_TRUE(dlg->unzipFiles());
+    const auto installed = snapshot(root);
+    // Killed while it extracted the English language file: the old copies of the first files
+    // are moved aside, the language file is half written and its stream file is there.
+    for (int i = 0; i < 3; ++i) {
+        UnicodeString file = programFolder + payloadFiles[i].fileName;
+        ASSERT_TRUE(MoveFileW(file.c_str(), movedAsideName(file).c_str()));
+    }
+    ASSERT_TRUE(fileio::writeAll(programFolder + payloadFiles[0].fileName, "new uninstaller"));
+    ASSERT_TRUE(fileio::writeAll(programFolder + payloadFiles[2].fileName, "<?xml half"));
+    ASSERT_TRUE(fileio::writeAll(programFolder + payloadFiles[2].fileName + _D(".zip"), "x\x9c"));
+
+    // What the killed run left restores the old installation ...
+    std::vector<UnicodeString> names;
+    for (int i = 0; i < payloadFileCount; ++i) names.push_back(payloadFiles[i].fileName);
+    restoreInterruptedRun(programFolder, names);
+    DeleteFile(programFolder + payloadFiles[2].fileName + _D(".zip"));
+    EXPECT_EQ(snapshot(root), installed);
+
+    // ... and a next run after such a kill completes the installation, leaving nothing behind.
+    for (int i = 0; i < 3; ++i) {
+        UnicodeString file = programFolder + payloadFiles[i].fileName;
+        ASSERT_TRUE(MoveFileW(file.c_str(), movedAsideName(file).c_str()));
+    }
+    ASSERT_TRUE(fileio::writeAll(programFolder + payloadFiles[2].fileName, "<?xml half"));
+    ui.messages.clear();
+    newDialog(root);
+    EXPECT_TRUE(dlg->unzipFiles());
+    EXPECT_EQ(snapshot(root), installed);
+    EXPECT_EQ(leftovers(root), 0);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, stringResList[29]);
+}
+
+TEST_F(InstallSafety, TheJournalMovesAsideOnlyWhatItCanPutBack)
+{
+    auto file = [this](const wchar_t* name) { return root + name; };
+    ASSERT_TRUE(fileio::writeAll(file(L"plain"), "old"));
+    ASSERT_TRUE(fileio::writeAll(file(L"read-only"), "old"));
+    SetFileAttributesW(file(L"read-only").c_str(), FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(fileio::writeAll(file(L"held"), "old"));
+    unique_hfile held(CreateFileW(file(L"held").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+
+    using Aside = InstallJournal::Aside;
+    struct Case {
+        const wchar_t* name;
+        Aside outcome;
+        bool movedAside;
+    } cases[] = {
+        {L"plain", Aside::movedAside, true},
+        {L"read-only", Aside::leftInPlace, false},
+        {L"held", Aside::inUse, false},
+        {L"absent", Aside::absent, false},
+    };
+    InstallJournal journal;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(UnicodeString(c.name).toUtf8());
+        EXPECT_EQ(journal.moveAside(file(c.name)), c.outcome);
+        EXPECT_EQ(FileExists(movedAsideName(file(c.name))), c.movedAside);
+        EXPECT_EQ(FileExists(file(c.name)), !c.movedAside && c.outcome != Aside::absent);
+    }
+    held.reset();
+
+    // A new copy that could not be written gives way to the old one.
+    ASSERT_TRUE(fileio::writeAll(file(L"plain"), "half"));
+    EXPECT_TRUE(journal.restore(file(L"plain")));
+    EXPECT_EQ(readAll(file(L"plain")), "old");
+    EXPECT_FALSE(journal.restore(file(L"plain")));
+
+    // A rollback: created files go, old copies come back, made folders go (deepest first).
+    ASSERT_TRUE(journal.createFolders(file(L"a\\b")));
+    journal.willCreate(file(L"a\\b\\new"));
+    ASSERT_TRUE(fileio::writeAll(file(L"a\\b\\new"), "new"));
+    ASSERT_EQ(journal.moveAside(file(L"plain")), Aside::movedAside);
+    ASSERT_TRUE(fileio::writeAll(file(L"plain"), "new"));
+    std::vector<InstallJournal::UndoStep> steps = journal.rollback();
+    ASSERT_EQ(steps.size(), 4u);
+    EXPECT_TRUE(steps[0].kind == InstallJournal::UndoStep::removed && steps[0].path == file(L"a\\b\\new"));
+    EXPECT_TRUE(steps[1].kind == InstallJournal::UndoStep::restored && steps[1].path == file(L"plain"));
+    EXPECT_TRUE(steps[2].kind == InstallJournal::UndoStep::removed && steps[2].path == file(L"a\\b"));
+    EXPECT_TRUE(steps[3].kind == InstallJournal::UndoStep::removed && steps[3].path == file(L"a"));
+    EXPECT_EQ(readAll(file(L"plain")), "old");
+    EXPECT_FALSE(DirectoryExists(file(L"a")));
+
+    // A commit: the old copy goes, the new one stays.
+    ASSERT_EQ(journal.moveAside(file(L"plain")), Aside::movedAside);
+    ASSERT_TRUE(fileio::writeAll(file(L"plain"), "new"));
+    EXPECT_TRUE(journal.commit().empty());
+    EXPECT_EQ(readAll(file(L"plain")), "new");
+    EXPECT_FALSE(FileExists(movedAsideName(file(L"plain"))));
+    SetFileAttributesW(file(L"read-only").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
