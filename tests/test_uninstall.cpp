@@ -314,10 +314,17 @@ TEST(UninstallerCopy, AFailedCopyLeavesNothing)
     testfiles::removeTree(parent);
 }
 
-// The copy's last step removes only a copy's own file and folder.
-TEST(UninstallerCopy, RemovalTouchesOnlyACopysFolder)
+// The copy's last step removes its own file and folder and copies that earlier
+// uninstallations left, and nothing else.
+TEST(UninstallerCopy, RemovalTouchesOnlyCopiesFolders)
 {
     const UnicodeString parent = testfiles::scratchFolder(L"uninstaller copy test");
+    // Left by an earlier uninstallation; and a copy's folder that holds something else.
+    const UnicodeString earlier = parent + _D("vantrelDLUninst-ffeeddccbbaa99887766554433221100\\");
+    const UnicodeString withOther = parent + _D("vantrelDLUninst-0123456789abcdef0123456789abcdef\\");
+    ASSERT_TRUE(ForceDirectories(earlier) && ForceDirectories(withOther));
+    ASSERT_TRUE(fileio::writeAll(earlier + _D("vantrelDLUninst.exe"), "MZ"));
+    ASSERT_TRUE(fileio::writeAll(withOther + _D("notes.txt"), "mine"));
     const struct {
         const wchar_t* folder;
         bool removed;
@@ -334,5 +341,7 @@ TEST(UninstallerCopy, RemovalTouchesOnlyACopysFolder)
         EXPECT_EQ(!c.removed, FileExists(folder + _D("vantrelDLUninst.exe"))) << c.folder;
         EXPECT_EQ(!c.removed, DirectoryExists(folder)) << c.folder;
     }
+    EXPECT_FALSE(DirectoryExists(earlier));
+    EXPECT_EQ("mine", testfiles::readAll(withOther + _D("notes.txt")));
     testfiles::removeTree(parent);
 }

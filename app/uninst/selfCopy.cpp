@@ -191,6 +191,24 @@ void removeUninstallerCopy(const UnicodeString& ownPath)
 {
     const UnicodeString folder = ExcludeTrailingPathDelimiter(ExtractFilePath(ownPath));
     if (!isUninstallerCopyFolderName(ExtractFileName(folder))) return;
+    // Copies of earlier uninstallations that could not remove themselves (Windows keeps a
+    // running program's file, and only an administrator may have it removed at the next
+    // start) go now; a copy that still runs keeps its file and so its folder.
+    const UnicodeString parent = IncludeTrailingPathDelimiter(ExtractFilePath(folder));
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((parent + uninstallerCopyFolderPrefix + _D("*")).c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const UnicodeString name(data.cFileName);
+            const UnicodeString other = parent + name;
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !isUninstallerCopyFolderName(name) ||
+                SameText(other, folder))
+                continue;
+            DeleteFileW((other + _D("\\") + ExtractFileName(ownPath)).c_str());
+            RemoveDirectoryW(other.c_str());
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
     // Registered in this order, the file goes before its folder at the next start.
     if (!DeleteFileW(ownPath.c_str())) MoveFileExW(ownPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     if (!RemoveDirectoryW(folder.c_str())) MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);

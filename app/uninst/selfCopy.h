@@ -39,5 +39,7 @@ private:
 
 // The copy's last step: removes its own file and folder; what cannot go now (a running
 // program's file cannot be deleted on Windows) is marked to go when the system next
-// starts. Does nothing unless `ownPath` lies in a folder named like a copy's.
+// starts. Copies that earlier uninstallations left beside it (folders named like a copy's,
+// holding only a file of the same name) are removed too. Does nothing unless `ownPath`
+// lies in a folder named like a copy's.
 void removeUninstallerCopy(const UnicodeString& ownPath);
