@@ -18,7 +18,7 @@ set(DELAY_IMPORT_DIR "${CMAKE_BINARY_DIR}/delay-import")
 file(MAKE_DIRECTORY "${DELAY_IMPORT_DIR}")
 
 foreach(name ${DELAY_LOADED_SYSTEM_LIBRARIES})
-  find_library(IMPORT_LIB_${name} NAMES lib${name}.a REQUIRED NO_CACHE)
+  find_library(IMPORT_LIB_${name} NAMES lib${name}.a REQUIRED)
   set(delayLib "${DELAY_IMPORT_DIR}/libdelayed_${name}.a")
   if(NOT EXISTS "${delayLib}" OR "${IMPORT_LIB_${name}}" IS_NEWER_THAN "${delayLib}")
     # Every import symbol (__imp_Name) of the ordinary library names one export.
