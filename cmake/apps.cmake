@@ -18,6 +18,7 @@ target_link_libraries(app_core PUBLIC winlib)
 add_executable(app_vantrelDL WIN32 app/vantrelDL/main.cpp app/vantrelDL/vantrelDL.rc)
 target_link_libraries(app_vantrelDL PRIVATE app_core)
 target_link_options(app_vantrelDL PRIVATE -municode -s)
+use_hardened_entry(app_vantrelDL)
 add_flag_images(app_vantrelDL)
 set_target_properties(app_vantrelDL PROPERTIES
   OUTPUT_NAME vantrelDL RUNTIME_OUTPUT_DIRECTORY "${PAYLOAD_BUILT_INPUTS_DIR}")
@@ -25,12 +26,13 @@ set_target_properties(app_vantrelDL PROPERTIES
 # ---- the uninstaller
 # The uninstaller shares the library (folders, links, string table, the running-copy check)
 # but not the setup's embedded payload.
-add_library(uninstall_core STATIC app/uninst/uninstallPlan.cpp startup/procInfo.cpp)
+add_library(uninstall_core STATIC app/uninst/uninstallPlan.cpp app/uninst/selfCopy.cpp startup/procInfo.cpp)
 target_link_libraries(uninstall_core PUBLIC winlib)
 target_include_directories(uninstall_core PRIVATE "${CMAKE_BINARY_DIR}/generated")
 add_executable(app_vantrelDLUninst WIN32 app/uninst/main.cpp app/uninst/vantrelDLUninst.rc)
 target_link_libraries(app_vantrelDLUninst PRIVATE uninstall_core)
 target_link_options(app_vantrelDLUninst PRIVATE -municode -s)
+use_hardened_entry(app_vantrelDLUninst)
 set_target_properties(app_vantrelDLUninst PROPERTIES
   OUTPUT_NAME vantrelDLUninst RUNTIME_OUTPUT_DIRECTORY "${PAYLOAD_BUILT_INPUTS_DIR}")
 

@@ -2,13 +2,18 @@
 enable_language(RC)
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 
+# Every system library except kernel32 and the C runtime is delay-loaded (delayed_<name>).
+include(cmake/delayLoad.cmake)
+
 add_library(classlib_core STATIC ${CLASSLIB_CORE_SOURCES} classlib/SysUtilsWin.cpp)
+target_link_libraries(classlib_core PUBLIC delayed_shell32 delayed_user32)
 
 file(GLOB CLASSLIB_GUI_SOURCES CONFIGURE_DEPENDS classlib/*.cpp)
 list(REMOVE_ITEM CLASSLIB_GUI_SOURCES ${CLASSLIB_CORE_ALL} ${CMAKE_SOURCE_DIR}/classlib/SysUtilsHost.cpp
   ${CMAKE_SOURCE_DIR}/classlib/SysUtilsWin.cpp)
 add_library(classlib_gui STATIC ${CLASSLIB_GUI_SOURCES})
-target_link_libraries(classlib_gui PUBLIC classlib_core comctl32 shell32 ole32 oleaut32 gdi32 user32 uuid)
+target_link_libraries(classlib_gui PUBLIC classlib_core delayed_comctl32 delayed_comdlg32 delayed_shell32
+  delayed_ole32 delayed_oleaut32 delayed_gdi32 delayed_user32 uuid)
 
 # The portable payload code (compression wrapper, generator) with Debian's MinGW zlib.
 if(PAYLOAD_CORE_SOURCES)
@@ -22,16 +27,17 @@ endif()
 file(GLOB WINUTIL_SOURCES CONFIGURE_DEPENDS winutil/*.cpp)
 file(GLOB LANGUAGE_SOURCES CONFIGURE_DEPENDS language/*.cpp)
 add_library(winlib STATIC ${WINUTIL_SOURCES} ${LANGUAGE_SOURCES})
-target_link_libraries(winlib PUBLIC classlib_gui payload_core advapi32 psapi shlwapi)
+target_link_libraries(winlib PUBLIC classlib_gui payload_core delayed_advapi32 delayed_psapi delayed_shlwapi)
 
 file(GLOB SETUP_SOURCES CONFIGURE_DEPENDS startup/*.cpp wizard/*.cpp)
-list(REMOVE_ITEM SETUP_SOURCES ${CMAKE_SOURCE_DIR}/startup/main.cpp)
+list(REMOVE_ITEM SETUP_SOURCES ${CMAKE_SOURCE_DIR}/startup/main.cpp ${CMAKE_SOURCE_DIR}/startup/hardenedEntry.cpp)
 add_library(setup_core STATIC ${SETUP_SOURCES})
 target_link_libraries(setup_core PUBLIC winlib)
 
 add_executable(vantrelDLSetup WIN32 startup/main.cpp resources/setup.rc)
 target_link_libraries(vantrelDLSetup PRIVATE setup_core)
 target_link_options(vantrelDLSetup PRIVATE -municode)
+use_hardened_entry(vantrelDLSetup)
 set_target_properties(vantrelDLSetup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${DIST_DIR})
 
 include(cmake/payloadFiles.cmake)
@@ -107,6 +113,20 @@ set_tests_properties(e2e.damaged_payload PROPERTIES FIXTURES_REQUIRED wine RUN_S
 add_test(NAME e2e.app COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/app.sh
   ${WINE_TEST_PREFIX} $<TARGET_FILE:vantrelDLSetup> $<TARGET_FILE:wizardctl>)
 set_tests_properties(e2e.app PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE)
+
+# Planted DLLs of common names never run: beside the setup, the application, the uninstaller
+# and in the temporary folder; and the programs import only what the system protects.
+include(cmake/plantedDlls.cmake)
+add_test(NAME e2e.planted_dlls COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/planted-dlls.sh
+  ${WINE_TEST_PREFIX} $<TARGET_FILE:vantrelDLSetup> $<TARGET_FILE:wizardctl> ${PLANTED_DLL_DIR})
+set_tests_properties(e2e.planted_dlls PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE)
+find_program(MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
+add_test(NAME imports.system_only COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/imports.sh ${MINGW_OBJDUMP}
+  $<TARGET_FILE:vantrelDLSetup> $<TARGET_FILE:app_vantrelDL> $<TARGET_FILE:app_vantrelDLUninst>)
+# Uninstalling from a folder with non-Latin letters removes everything, links included.
+add_test(NAME e2e.nonlatin_folder COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/nonlatin-folder.sh
+  ${WINE_TEST_PREFIX} $<TARGET_FILE:vantrelDLSetup> $<TARGET_FILE:wizardctl>)
+set_tests_properties(e2e.nonlatin_folder PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE)
 
 # payloadgen also runs under Wine.
 if(EXISTS ${CMAKE_SOURCE_DIR}/payload/payloadgen.cpp)

@@ -10,17 +10,26 @@ using TMStringHelper::MStringHelper;
 
 namespace {
 
-// The image path of one process, or false when it cannot be opened for query access or
-// its path does not fit the buffer.
+// The image path of one process, of any length; false when the process cannot be opened
+// for query access or reports no path.
 bool readImagePath(DWORD pid, std::wstring& path)
 {
     unique_handle process(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid));
     if (!process) return false;
-    wchar_t buffer[TProcInfo::imagePathChars] = {};
-    DWORD length = GetProcessImageFileNameW(process.get(), buffer, TProcInfo::imagePathChars);
-    if (length == 0 || length >= TProcInfo::imagePathChars) return false;
-    path.assign(buffer, length);
-    return true;
+    // The call neither says how long the path is nor always fails when it is cut short:
+    // a result that fills the buffer may be cut, so the buffer grows until it has room
+    // to spare (a device path is at most 32767 characters long).
+    for (DWORD size = MAX_PATH; size <= 65536; size *= 2) {
+        std::wstring buffer(size, L'\0');
+        SetLastError(ERROR_SUCCESS);
+        DWORD length = GetProcessImageFileNameW(process.get(), &buffer[0], size);
+        if (length == 0 && GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
+        if (length != 0 && length + 1 < size) {
+            path.assign(buffer, 0, length);
+            return true;
+        }
+    }
+    return false;
 }
 
 unique_hfile processSnapshot(DWORD flags = TH32CS_SNAPPROCESS)

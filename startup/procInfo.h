@@ -9,12 +9,9 @@
 
 // No state: every operation takes its own snapshot of the process table and releases it
 // before returning. Image paths are in the kernel's device form
-// (\Device\HarddiskVolume1\...), as GetProcessImageFileNameW reports them, and at most
-// imagePathChars - 1 characters long; a longer path counts as unknown.
+// (\Device\HarddiskVolume1\...), as GetProcessImageFileNameW reports them, of any length.
 class TProcInfo {
 public:
-    static constexpr DWORD imagePathChars = 200;
-
     // True when `pid` occurs in the process snapshot; `record` then holds its entry.
     bool pidExists(HANDLE snapshot, DWORD pid, PROCESSENTRY32W* record);
     // The calling process's id.
@@ -27,7 +24,7 @@ public:
     // Appends the image path of every process that can be opened for query access.
     // False when no snapshot could be taken or read.
     bool getProcessList(std::vector<std::wstring>& list);
-    // The image path of `pid`; empty when it does not run, cannot be opened or does not fit.
+    // The image path of `pid`; empty when it does not run or cannot be opened.
     std::wstring getExecutablePathFromPID(DWORD pid);
 };
 

@@ -518,36 +518,38 @@ TEST(ProcInfo, ExecutablePathIsTheDevicePathOrEmpty)
     EXPECT_EQ(L"", procInfo.getExecutablePathFromPID(notRunning));
 }
 
-// The image path is read into 200 characters: a path of 199 fits, one of 200 does not,
-// and such a process is left out of the list.
-TEST(ProcInfo, PathsThatDoNotFitTheBufferAreUnknown)
+// Image paths are read whatever their length: the running-copy check once read them into
+// 200 characters and missed a copy of the application that ran from a deeper folder.
+TEST(ProcInfo, ImagePathsOfAnyLengthAreReadAndChecked)
 {
+    createStringResFor(0x0409);
     // The device form is longer than the Win32 path by the device name less the drive.
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     const size_t growth = devicePath(longPath(temp)).size() - longPath(temp).size();
     ASSERT_GT(growth, 0u);
-    for (size_t deviceLength : {size_t{199}, size_t{200}}) {
+    // Around the old limit, and as long as a Win32 path to a program may be.
+    for (size_t deviceLength : {size_t{199}, size_t{200}, size_t{MAX_PATH - 1 + growth}}) {
         SCOPED_TRACE(deviceLength);
-        ProgramCopy copy(L"pathLength.exe", deviceLength - growth);
+        ProgramCopy copy(L"vantrelDL.exe", deviceLength - growth);
         ASSERT_FALSE(copy.path().empty());
         const std::wstring expected = devicePath(copy.path());
         ASSERT_EQ(deviceLength, expected.size());
         ChildProcess running = startProgram(copy.path(), waitArguments(GetCurrentProcessId()));
         ASSERT_TRUE(running) << "CreateProcessW error " << running.startError;
+        EXPECT_EQ(expected, waitForImagePath(running.pid()));
         TProcInfo procInfo;
         std::vector<std::wstring> list;
-        if (deviceLength < TProcInfo::imagePathChars) {
-            EXPECT_EQ(expected, waitForImagePath(running.pid()));
-            ASSERT_TRUE(procInfo.getProcessList(list));
-            EXPECT_NE(list.end(), std::find(list.begin(), list.end(), expected));
-        } else {
-            // The path is there, only too long for the buffer.
-            EXPECT_EQ(expected, imagePathWithLargeBuffer(running.pid()));
-            EXPECT_EQ(L"", procInfo.getExecutablePathFromPID(running.pid()));
-            ASSERT_TRUE(procInfo.getProcessList(list));
-            for (const std::wstring& p : list) EXPECT_EQ(std::wstring::npos, p.find(L"pathLength.exe"));
-        }
+        ASSERT_TRUE(procInfo.getProcessList(list));
+        EXPECT_NE(list.end(), std::find(list.begin(), list.end(), expected));
+
+        ScriptedModalUI ui;
+        EXPECT_FALSE(verifyRunningProcesses()) << "the copy runs from a path of " << deviceLength << " characters";
+        ASSERT_EQ(1u, ui.messages.size());
+        bool named = ui.messages[0].text.Pos(UnicodeString(expected.c_str())) != 0;
+        for (const std::wstring& other : otherRunningCopies(expected))
+            named = named || ui.messages[0].text.Pos(UnicodeString(other.c_str())) != 0;
+        EXPECT_TRUE(named) << ui.messages[0].text;
     }
 }
 

@@ -427,6 +427,38 @@ TEST(ReadShortcut, ReadsBackWhatCreateShortcutWrote)
     expectSame(read, written);
 }
 
+// The uninstaller compares link targets with the program's path; a target read back
+// through the ANSI code page (C:\?????????\??\...) once kept every link of an
+// installation in a folder with non-Latin letters.
+TEST(ReadShortcut, TargetsOutsideTheAnsiCodePageReadBackUnchanged)
+{
+    TempFolder dir;
+    const UnicodeString folders[] = {
+        _D("Latin"),
+        UnicodeString::fromUtf8("\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD1\x8B"),  // Программы
+        UnicodeString::fromUtf8("\xE6\x97\xA5\xE6\x9C\xAC"),                                                                // 日本
+        wideName,
+    };
+    for (const UnicodeString& folder : folders) {
+        SCOPED_TRACE(folder);
+        ASSERT_TRUE(CreateDirectoryW((dir / folder).c_str(), nullptr));
+        for (bool byTheClass : {true, false}) {
+            TShortcutCfg written = programLink(dir / folder + _D("\\"), dir / folder + _D("\\"));
+            makeFile(written.target);
+            if (byTheClass) {
+                ASSERT_TRUE(TWinShortCut().CreateShortcut(written, -1));
+            } else {
+                LinkContent content;
+                content.target = written.target;
+                saveLink(written.linkFolder + written.linkName + _D(".lnk"), content);
+            }
+            TShortcutCfg read;
+            EXPECT_TRUE(TWinShortCut().ReadShortcut(read, written.linkFolder + written.linkName + _D(".lnk")));
+            EXPECT_EQ(read.target, written.target) << (byTheClass ? "written by the class" : "written by the shell");
+        }
+    }
+}
+
 TEST(ReadShortcut, NegativeIconIndexReadsAsZero)
 {
     TempFolder dir;

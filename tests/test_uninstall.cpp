@@ -2,9 +2,16 @@
 // and carrying it out removes exactly what was installed.
 #include <gtest/gtest.h>
 
+#include "app/uninst/selfCopy.h"
 #include "app/uninst/uninstallPlan.h"
 #include "tests/support/TestFiles.h"
 #include "winutil/shortcut.h"
+
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <memory>
+#include <set>
 
 namespace {
 
@@ -133,4 +140,208 @@ TEST_F(Uninstall, ALinkThatNowStartsSomethingElseStays)
     carryOut(plan);
     EXPECT_TRUE(FileExists(good.desktopIcon));
     EXPECT_TRUE(FileExists(good.startMenuPath + _D("vantrelDL.lnk"))) << "no start-menu item recorded: none removed";
+}
+
+// ---- the uninstaller's copy of itself ------------------------------------------------------
+
+namespace {
+
+// The folders in `parent` (names only).
+std::set<std::wstring> foldersIn(const UnicodeString& parent)
+{
+    std::set<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((parent + _D("*")).c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::wstring name = data.cFileName;
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..") names.insert(name);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return names;
+}
+
+// The text form of each allowing entry of the folder's access list; empty when the file
+// system keeps none.
+std::set<std::wstring> allowedSids(const UnicodeString& folder, bool& isProtected)
+{
+    std::set<std::wstring> sids;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                              nullptr, &descriptor) != ERROR_SUCCESS)
+        return sids;
+    std::unique_ptr<void, decltype(&LocalFree)> owned(descriptor, &LocalFree);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    isProtected = (control & SE_DACL_PROTECTED) != 0;
+    for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+        ACCESS_ALLOWED_ACE* ace = nullptr;
+        if (!GetAce(dacl, i, reinterpret_cast<void**>(&ace)) || ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+        wchar_t* text = nullptr;
+        if (ConvertSidToStringSidW(&ace->SidStart, &text)) {
+            sids.insert(text);
+            LocalFree(text);
+        }
+    }
+    return sids;
+}
+
+// Whether folders below `parent` keep the access list they are made with (Wine's drives
+// here do not: they show a default list whatever was asked).
+bool keepsAccessLists(const UnicodeString& parent)
+{
+    const UnicodeString probe = parent + _D("access list probe");
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;WD)", SDDL_REVISION_1, &descriptor, nullptr))
+        return false;
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
+    const bool made = CreateDirectoryW(probe.c_str(), &attributes) != FALSE;
+    LocalFree(descriptor);
+    if (!made) return false;
+    bool isProtected = false;
+    const bool kept = allowedSids(probe, isProtected) == std::set<std::wstring>{L"S-1-1-0"} && isProtected;
+    RemoveDirectoryW(probe.c_str());
+    return kept;
+}
+
+std::wstring currentUserSid()
+{
+    HANDLE token = nullptr;
+    OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+    unsigned char buffer[256] = {};
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size);
+    CloseHandle(token);
+    wchar_t* text = nullptr;
+    if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text)) return std::wstring();
+    std::wstring sid = text;
+    LocalFree(text);
+    return sid;
+}
+
+}  // namespace
+
+TEST(UninstallerCopyFolderName, IsThePrefixAnd32HexDigits)
+{
+    const std::wstring digits = L"0123456789abcdef0123456789abcdef";
+    const struct {
+        std::wstring name;
+        bool expected;
+    } cases[] = {
+        {L"vantrelDLUninst-" + digits, true},
+        {L"VANTRELDLUNINST-" + digits, true},
+        {L"vantrelDLUninst-" + digits.substr(1), false},
+        {L"vantrelDLUninst-" + digits + L"0", false},
+        {L"vantrelDLUninst-0123456789ABCDEF0123456789abcdef", false},
+        {L"vantrelDLUninst-0123456789abcdef0123456789abcdeg", false},
+        {L"vantrelDLUninst-1234", false},
+        {L"vantrelDL", false},
+        {L"Temp", false},
+        {L"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.expected, isUninstallerCopyFolderName(UnicodeString(c.name.c_str()))) << c.name;
+}
+
+// The copy once went to a name anyone could foresee (vantrelDLUninst-<pid>.exe) in the
+// temporary folder, open to every process until it ran.
+TEST(UninstallerCopy, IsMadeInANewPrivateFolderAndHeldUntilItEnds)
+{
+    const UnicodeString parent = testfiles::scratchFolder(L"uninstaller copy test");
+    const UnicodeString source = parent + _D("source.exe");
+    const std::string content(300000, 'x');
+    ASSERT_TRUE(fileio::writeAll(source, content));
+    const UnicodeString pid = UnicodeString(static_cast<int>(GetCurrentProcessId()));
+    std::set<std::wstring> folders;
+    {
+        TUninstallerCopy first, second;
+        DWORD error = 0;
+        ASSERT_TRUE(first.create(parent, source, _D("vantrelDLUninst.exe"), error)) << error;
+        ASSERT_TRUE(second.create(parent, source, _D("vantrelDLUninst.exe"), error)) << error;
+        for (const TUninstallerCopy* copy : {&first, &second}) {
+            const UnicodeString name = ExtractFileName(ExcludeTrailingPathDelimiter(copy->folder()));
+            EXPECT_TRUE(isUninstallerCopyFolderName(name)) << name;
+            EXPECT_EQ(0, name.Pos(pid)) << "the process id is foreseeable";
+            EXPECT_EQ(copy->folder() + _D("vantrelDLUninst.exe"), copy->path());
+            EXPECT_EQ(content, testfiles::readAll(copy->path()));
+            folders.insert(name.c_str());
+
+            // Held: others may read it, but not write, replace, rename or delete it.
+            unique_hfile reader(CreateFileW(copy->path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+            EXPECT_TRUE(reader);
+            unique_hfile writer(CreateFileW(copy->path().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                            nullptr, OPEN_EXISTING, 0, nullptr));
+            EXPECT_FALSE(writer);
+            EXPECT_FALSE(DeleteFileW(copy->path().c_str()));
+            EXPECT_FALSE(MoveFileW(copy->path().c_str(), (copy->folder() + _D("moved.exe")).c_str()));
+            EXPECT_FALSE(CopyFileW(source.c_str(), copy->path().c_str(), FALSE));
+
+            // Where the file system keeps access lists: the user and the administrators only.
+            bool isProtected = false;
+            std::set<std::wstring> sids = allowedSids(copy->folder(), isProtected);
+            if (keepsAccessLists(parent)) {
+                EXPECT_TRUE(isProtected);
+                EXPECT_EQ((std::set<std::wstring>{currentUserSid(), L"S-1-5-32-544"}), sids);
+            }
+        }
+        EXPECT_NE(first.folder(), second.folder());
+    }
+    // Released: the copies stay for their programs to run; nothing else was made.
+    std::set<std::wstring> expected = folders;
+    EXPECT_EQ(expected, foldersIn(parent));
+    for (const std::wstring& name : folders) {
+        const UnicodeString path = parent + name.c_str() + _D("\\vantrelDLUninst.exe");
+        removeUninstallerCopy(path);
+        EXPECT_FALSE(FileExists(path));
+    }
+    EXPECT_TRUE(foldersIn(parent).empty()) << "removeUninstallerCopy takes the folder too";
+    testfiles::removeTree(parent);
+}
+
+TEST(UninstallerCopy, AFailedCopyLeavesNothing)
+{
+    const UnicodeString parent = testfiles::scratchFolder(L"uninstaller copy test");
+    TUninstallerCopy copy;
+    DWORD error = 0;
+    EXPECT_FALSE(copy.create(parent, parent + _D("no such file.exe"), _D("vantrelDLUninst.exe"), error));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), error);
+    EXPECT_FALSE(copy.create(parent + _D("no such folder"), ParamStr(0), _D("vantrelDLUninst.exe"), error));
+    EXPECT_NE(0u, error);
+    EXPECT_TRUE(foldersIn(parent).empty());
+    EXPECT_TRUE(copy.path().IsEmpty());
+    EXPECT_FALSE(copy.start(_D("--remove-after 0 x y")));
+    testfiles::removeTree(parent);
+}
+
+// The copy's last step removes its own file and folder and copies that earlier
+// uninstallations left, and nothing else.
+TEST(UninstallerCopy, RemovalTouchesOnlyCopiesFolders)
+{
+    const UnicodeString parent = testfiles::scratchFolder(L"uninstaller copy test");
+    // Left by an earlier uninstallation; and a copy's folder that holds something else.
+    const UnicodeString earlier = parent + _D("vantrelDLUninst-ffeeddccbbaa99887766554433221100\\");
+    const UnicodeString withOther = parent + _D("vantrelDLUninst-0123456789abcdef0123456789abcdef\\");
+    ASSERT_TRUE(ForceDirectories(earlier) && ForceDirectories(withOther));
+    ASSERT_TRUE(fileio::writeAll(earlier + _D("vantrelDLUninst.exe"), "MZ"));
+    ASSERT_TRUE(fileio::writeAll(withOther + _D("notes.txt"), "mine"));
+    const struct {
+        const wchar_t* folder;
+        bool removed;
+    } cases[] = {
+        {L"vantrelDLUninst-00112233445566778899aabbccddeeff", true},
+        {L"vantrelDL", false},
+        {L"vantrelDLUninst-1234", false},
+    };
+    for (const auto& c : cases) {
+        const UnicodeString folder = parent + c.folder + _D("\\");
+        ASSERT_TRUE(ForceDirectories(folder));
+        ASSERT_TRUE(fileio::writeAll(folder + _D("vantrelDLUninst.exe"), "MZ"));
+        removeUninstallerCopy(folder + _D("vantrelDLUninst.exe"));
+        EXPECT_EQ(!c.removed, FileExists(folder + _D("vantrelDLUninst.exe"))) << c.folder;
+        EXPECT_EQ(!c.removed, DirectoryExists(folder)) << c.folder;
+    }
+    EXPECT_FALSE(DirectoryExists(earlier));
+    EXPECT_EQ("mine", testfiles::readAll(withOther + _D("notes.txt")));
+    testfiles::removeTree(parent);
 }

@@ -53,6 +53,23 @@ UnicodeString linkText(Get get)
     return UnicodeString(buffer);
 }
 
+// The file a loaded link starts. Taken from the link's item id list, which keeps every
+// name in UTF-16: the path that GetPath gives may come from the link's ANSI copy of it
+// (Wine reads it so), where letters outside the ANSI code page have become "?". Links
+// without an id list, or to no file-system object, give GetPath's path.
+UnicodeString linkTarget(IShellLinkW* link)
+{
+    PIDLIST_ABSOLUTE items = nullptr;
+    if (link->GetIDList(&items) == S_OK && items) {
+        wchar_t path[MAX_PATH] = {};
+        const BOOL found = SHGetPathFromIDListW(items, path);
+        CoTaskMemFree(items);
+        path[MAX_PATH - 1] = L'\0';
+        if (found && path[0]) return UnicodeString(path);
+    }
+    return linkText<MAX_PATH>([&](wchar_t* b, int n) { return link->GetPath(b, n, nullptr, 0); });
+}
+
 }  // namespace
 
 bool TWinShortCut::CreateShortcut(TShortcutCfg& cfg, int csidl)
@@ -119,7 +136,7 @@ bool TWinShortCut::ReadShortcut(TShortcutCfg& cfg, const UnicodeString& linkPath
         // (the common start menu) reads as well.
         if (FAILED(file->Load(linkPath.c_str(), STGM_READ))) return false;
 
-        read.target = linkText<MAX_PATH>([&](wchar_t* b, int n) { return link->GetPath(b, n, nullptr, 0); });
+        read.target = linkTarget(link.Get());
         read.arguments = linkText<INFOTIPSIZE>([&](wchar_t* b, int n) { return link->GetArguments(b, n); });
         wchar_t iconFile[MAX_PATH] = {};
         int iconIndex = 0;

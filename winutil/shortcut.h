@@ -33,7 +33,8 @@ public:
     // A link to `target` on the current user's desktop, shown as a normal window. True
     // when the link file was saved.
     bool CreateShortCut(const UnicodeString& target, const UnicodeString& description, const UnicodeString& linkName);
-    // Fills `cfg` from the link file: every field, with linkFolder the link's folder (with
+    // Fills `cfg` from the link file: every field (the target in UTF-16 whatever the
+    // ANSI code page), with linkFolder the link's folder (with
     // a trailing backslash) and linkName its file name without extension. A negative icon
     // index reads as 0. False, with `cfg` unchanged, when the file cannot be read as a link.
     bool ReadShortcut(TShortcutCfg& cfg, const UnicodeString& linkPath);

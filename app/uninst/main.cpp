@@ -1,11 +1,12 @@
 // The uninstaller: reads "unInstall.ini" beside itself, asks the user, refuses while the
 // application runs, removes exactly what the setup installed and then, from a copy in the
-// temporary folder, itself and the folders left empty.
+// temporary folder (a new private folder of its own), itself and the folders left empty.
 //
 //   vantrelDLUninst.exe                       the uninstallation
 //   vantrelDLUninst.exe --remove-after PID FILE FOLDER
 //                                             (the copy) waits for PID to end, then removes
 //                                             FILE and FOLDER with its parent when empty
+#include "app/uninst/selfCopy.h"
 #include "app/uninst/uninstallPlan.h"
 #include "language/stringRes.h"
 #include "startup/procInfo.h"
@@ -58,6 +59,18 @@ UnicodeString profileString(const UnicodeString& file, const wchar_t* key)
     }
 }
 
+// This program's file, however long its path.
+UnicodeString ownProgramFile()
+{
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) return ParamStr(0);
+        if (length < buffer.size()) return UnicodeString(buffer.data(), static_cast<int>(length));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
 UnicodeString listed(const std::vector<UnicodeString>& items)
 {
     UnicodeString out;
@@ -65,25 +78,18 @@ UnicodeString listed(const std::vector<UnicodeString>& items)
     return out;
 }
 
-// Starts a copy of this program in the temporary folder that removes the uninstaller
-// and the program folder once this process has ended.
+// Starts a copy of this program, in a new folder of its own in the temporary folder, that
+// removes the uninstaller and the program folder once this process has ended.
 void removeSelfLater(const UninstallPlan& plan)
 {
     wchar_t temp[MAX_PATH + 1] = {};
     if (!GetTempPathW(MAX_PATH + 1, temp)) return;
-    UnicodeString copy = UnicodeString(temp) + _D("vantrelDLUninst-") + UnicodeString(static_cast<int>(GetCurrentProcessId())) + _D(".exe");
-    if (!CopyFileW(ParamStr(0).c_str(), copy.c_str(), FALSE)) return;
+    TUninstallerCopy copy;
+    DWORD error = 0;
+    if (!copy.create(UnicodeString(temp), ownProgramFile(), _D("vantrelDLUninst.exe"), error)) return;
     // No backslash before a closing quote: it would escape the quote.
-    UnicodeString args = _D("\"") + copy + _D("\" --remove-after ") + UnicodeString(static_cast<unsigned>(GetCurrentProcessId())) +
-                         _D(" \"") + plan.uninstaller + _D("\" \"") + ExcludeTrailingPathDelimiter(plan.programFolder) + _D("\"");
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    WideStdString commandLine = args.str();
-    if (CreateProcessW(copy.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, temp, &si, &pi)) {
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-    }
+    copy.start(_D("--remove-after ") + UnicodeString(static_cast<unsigned>(GetCurrentProcessId())) + _D(" \"") +
+               plan.uninstaller + _D("\" \"") + ExcludeTrailingPathDelimiter(plan.programFolder) + _D("\""));
 }
 
 // The copy's part. Only a file named vantrelDLUninst.exe and empty folders are removed,
@@ -100,8 +106,8 @@ int removeAfter(DWORD parent, const UnicodeString& uninstaller, const UnicodeStr
         UnicodeString company = ExcludeTrailingPathDelimiter(ExtractFilePath(programFolder));
         if (SameText(ExtractFileName(company), _D("Tarnwick IT Solutions LTD"))) RemoveDirectoryW(company.c_str());
     }
-    // The copy itself goes when the system next starts.
-    MoveFileExW(ParamStr(0).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    // Last the copy itself and its folder.
+    removeUninstallerCopy(ownProgramFile());
     return 0;
 }
 
