@@ -7,7 +7,7 @@
 #include "tests/support/ScriptedModalUI.h"
 #include "tests/support/TestFiles.h"
 #include "winutil/hostFiles.h"
-#include "winutil/showLogDlg.h"
+#include "logviewer/showLogDlg.h"
 
 #include <string>
 #include <vector>

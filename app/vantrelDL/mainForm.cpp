@@ -5,7 +5,7 @@
 #include "app/vantrelDL/mainFormNames.h"
 #include "app/version.h"
 #include "language/TLanguageSrc.h"
-#include "winutil/showLogDlg.h"
+#include "logviewer/showLogDlg.h"
 
 TMainForm* MainForm = nullptr;
 

@@ -1,4 +1,4 @@
-#include "winutil/showLogDlg.h"
+#include "logviewer/showLogDlg.h"
 
 #include "language/TLanguageSrc.h"
 #include "winutil/hostFiles.h"
