@@ -100,6 +100,15 @@ TshowLogDlg* openLogForm(UnicodeString fileName, unsigned short options)
     return dialog;
 }
 
+void closeAllLogForms()
+{
+    while (!logFormMapList.empty()) {
+        TshowLogDlg* dialog = logFormMapList.begin()->second.dialog;
+        if (dialog->freeOnClose) dialog->saveDefaults();
+        delete dialog;  // takes its entry out
+    }
+}
+
 // ---------------------------------------------------------------- TshowLogDlg
 
 TshowLogDlg::TshowLogDlg(TComponent* owner, unsigned short options)

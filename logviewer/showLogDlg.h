@@ -46,6 +46,10 @@ extern std::map<UnicodeString, formMap> logFormMapList;
 // then ignored and the file is not reloaded); otherwise a new one is made and shown.
 TshowLogDlg* openLogForm(UnicodeString fileName, unsigned short options);
 
+// Frees every open dialog; one that frees itself on close saves its geometry first, as its
+// close button would. For the host's exit, while the language manager still exists.
+void closeAllLogForms();
+
 // Size of the named file in bytes; 0 when it cannot be opened.
 long long FileSizeByName(UnicodeString fileName);
 
