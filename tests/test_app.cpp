@@ -1,13 +1,21 @@
 // The installed application's own files: which data folder the preference file chooses,
-// and the log that the log viewer reads.
+// and the log that the log viewer reads. Its language files: a damaged one leaves it in
+// the language it had.
 #include <gtest/gtest.h>
 
 #include "app/vantrelDL/appFiles.h"
+#include "app/vantrelDL/appLanguage.h"
 #include "app/vantrelDL/appLog.h"
+#include "app/vantrelDL/mainForm.h"
+#include "language/TLanguageSrc.h"
+#include "logviewer/showLogDlg.h"
+#include "tests/support/ScriptedModalUI.h"
 #include "tests/support/TestFiles.h"
 #include "winutil/folders.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -71,6 +79,174 @@ TEST_F(AppFiles, TheLogAppendsDatedLinesInUtf8AndMarksErrors)
 
     EXPECT_FALSE(TAppLog(folder + _D("no such folder\\x.log")).info(_D("lost"))) << "told, not thrown";
     EXPECT_FALSE(TAppLog().info(_D("no log at all")));
+}
+
+// ---- the application and its language files ----
+
+std::wstring readUtf16(const UnicodeString& path)
+{
+    std::string bytes = testfiles::readAll(path);
+    std::wstring text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    return text;
+}
+
+void writeUtf16(const UnicodeString& path, const std::wstring& text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (wchar_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>((c >> 8) & 0xFF);
+    }
+    ASSERT_TRUE(fileio::writeAll(path, bytes));
+}
+
+std::wstring replaced(std::wstring text, const std::wstring& what, const std::wstring& by)
+{
+    size_t at = text.find(what);
+    EXPECT_NE(at, std::wstring::npos) << "the shipped file has changed";
+    if (at != std::wstring::npos) text.replace(at, what.size(), by);
+    return text;
+}
+
+// The application's main form with its language manager, on copies of the shipped language
+// files in a folder of its own, as the program starts it (system locale English).
+class AppLanguage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = testfiles::scratchFolder(L"applanguage");
+        for (const wchar_t* code : {L"gb", L"de", L"fr", L"es"}) {
+            UnicodeString name = UnicodeString(_D("vantrelDL_")) + code + _D(".xml");
+            ASSERT_TRUE(CopyFileW(testfiles::payloadInput(name).c_str(), (folder + name).c_str(), FALSE)) << name.toUtf8();
+        }
+        settings = folder + _D("vantrelDLSettings.ini");
+        log = TAppLog(folder + _D("vantrelDL.log"));
+        stringResList.clear();
+    }
+    void TearDown() override
+    {
+        while (!logFormMapList.empty()) delete logFormMapList.begin()->second.dialog;
+        languageObj = nullptr;
+        language.reset();
+        form.reset();
+        MainForm = nullptr;
+        Application->ProcessMessages();
+        formsList.clear();
+        stringResList.clear();
+        testfiles::removeTree(folder);
+    }
+
+    void start()
+    {
+        form = std::make_unique<TMainForm>(nullptr);
+        MainForm = form.get();
+        form->log = &log;
+        language = startLanguage(*form, folder, settings, 0x0409);
+        languageObj = language.get();
+        // The form lays itself out again when the posted notice of its translation comes.
+        Application->ProcessMessages();
+    }
+    void setLanguage(const char* code)
+    {
+        ASSERT_TRUE(fileio::writeAll(settings, std::string("[globalSettings]\r\nLanguage=") + code + "\r\n"));
+    }
+    UnicodeString setting()
+    {
+        wchar_t value[16] = {};
+        GetPrivateProfileStringW(L"globalSettings", L"Language", L"", value, 16, settings.c_str());
+        return value;
+    }
+    // As the user picks it from the "Language" menu.
+    void pick(const UnicodeString& name)
+    {
+        for (int i = 0; i < form->mnuLanguage->Count(); ++i) {
+            TMenuItem* item = form->mnuLanguage->Items(i);
+            if (item->Caption() == name) {
+                ASSERT_TRUE(TMenuItem::dispatchCommand(item->Command()));
+                Application->ProcessMessages();
+                return;
+            }
+        }
+        FAIL() << "no menu item " << name.toUtf8();
+    }
+    UnicodeString file(const char* code) { return folder + _D("vantrelDL_") + UnicodeString::fromUtf8(code) + _D(".xml"); }
+
+    UnicodeString folder;
+    UnicodeString settings;
+    TAppLog log;
+    ScriptedModalUI ui;
+    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<TLanguage> language;
+};
+
+// Ways a language file can be broken, applied to the French file.
+struct Damage {
+    const char* what;
+    std::wstring (*apply)(const std::wstring& text);
+};
+const Damage damages[] = {
+    {"a word where a number belongs",
+     [](const std::wstring& t) {
+         return replaced(t, L"<btnClose type=\"TButton\"", L"<btnClose type=\"TButton\" width=\"wide\"");
+     }},
+    {"an unknown component with a word for a number, in a form that is not open",
+     [](const std::wstring& t) {
+         return replaced(t, L"</Forms>", L"<Form name=\"later\"><noSuchControl type=\"TLabel\" top=\"high\"/></Form></Forms>");
+     }},
+    {"a truncated file", [](const std::wstring& t) { return t.substr(0, t.size() / 2); }},
+};
+
+TEST_F(AppLanguage, ADamagedFileChosenEarlierLeavesTheApplicationInEnglish)
+{
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        writeUtf16(file("fr"), damage.apply(readUtf16(file("fr"))));
+        setLanguage("fr");
+        DeleteFileW(log.fileName().c_str());
+        ui.messages.clear();
+        ASSERT_NO_THROW(start());
+
+        EXPECT_EQ(form->btnClose->Caption(), _D("close"));
+        EXPECT_EQ(language->currentLanguage, _D("gb"));
+        ASSERT_EQ(ui.messages.size(), 1u) << "told once";
+        EXPECT_NE(ui.messages[0].text.Pos(file("fr")), 0) << ui.messages[0].text.toUtf8();
+        EXPECT_NE(testfiles::readAll(log.fileName()).find("!ERROR! language file not used"), std::string::npos);
+        EXPECT_EQ(setting(), _D("fr")) << "the setting is the user's; it is not rewritten";
+
+        // It keeps running: another language can be chosen.
+        pick(_D("Deutsch"));
+        EXPECT_EQ(form->btnClose->Caption(), UnicodeString::fromUtf8("schließen"));
+        EXPECT_EQ(setting(), _D("de"));
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(AppLanguage, ADamagedFilePickedFromTheMenuLeavesThePreviousLanguage)
+{
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        setLanguage("de");
+        start();
+        ASSERT_EQ(form->btnClose->Caption(), UnicodeString::fromUtf8("schließen"));
+        writeUtf16(file("fr"), damage.apply(readUtf16(file("fr"))));
+        ui.messages.clear();
+
+        ASSERT_NO_THROW(pick(UnicodeString::fromUtf8("Français")));
+        EXPECT_EQ(form->btnClose->Caption(), UnicodeString::fromUtf8("schließen"));
+        EXPECT_EQ(language->currentLanguage, _D("de"));
+        EXPECT_EQ(ui.messages.size(), 1u) << "told once";
+        EXPECT_NE(testfiles::readAll(log.fileName()).find("!ERROR! language file not used"), std::string::npos);
+        EXPECT_EQ(setting(), _D("de"));
+        // Forms opened afterwards are translated without trouble.
+        TshowLogDlg* viewer = nullptr;
+        ASSERT_NO_THROW(viewer = openLogForm(log.fileName(), 0));
+        EXPECT_EQ(viewer->Button1->Caption(), UnicodeString::fromUtf8("Schließen"));
+        TearDown();
+        SetUp();
+    }
 }
 
 }  // namespace

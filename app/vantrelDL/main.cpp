@@ -1,6 +1,7 @@
 // Entry of the installed application: finds its data folder, starts its log and the
 // language manager, and runs the main window.
 #include "app/vantrelDL/appFiles.h"
+#include "app/vantrelDL/appLanguage.h"
 #include "app/vantrelDL/appLog.h"
 #include "app/vantrelDL/mainForm.h"
 #include "app/version.h"
@@ -43,13 +44,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         MainForm->log = &log;
 
         // The language files lie beside the program; the choice is kept in the settings file.
-        language.reset(new TLanguage(
-            cfgfile, programFolder, _D("vantrelDL"), _D("Forms"), MainForm, MainForm->MainMenu1, MainForm->ImageList1,
-            [](TObject* s, TCanvas* c, const RECT& r, unsigned state) { MainForm->languageItemDraw(s, c, r, state); },
-            [](TObject* s, TCanvas* c, int& w, int& h) { MainForm->languageItemMeasure(s, c, w, h); }, nullptr));
+        language = startLanguage(*MainForm, programFolder, cfgfile, GetSystemDefaultLCID());
         languageObj = language.get();
-        languageObj->setFormLanguageStrings(MainForm);
-        languageObj->setMenuLanguageItemImage();
 
         Application->Run();
         log.info(_D("ended"));
