@@ -1,8 +1,9 @@
 // The installed application's own files: which data folder the preference file chooses,
 // and the log that the log viewer reads. Its language files: a damaged one leaves it in
-// the language it had.
+// the language it had, and every shipped one fits its forms.
 #include <gtest/gtest.h>
 
+#include "app/vantrelDL/aboutForm.h"
 #include "app/vantrelDL/appFiles.h"
 #include "app/vantrelDL/appLanguage.h"
 #include "app/vantrelDL/appLog.h"
@@ -247,6 +248,101 @@ TEST_F(AppLanguage, ADamagedFilePickedFromTheMenuLeavesThePreviousLanguage)
         TearDown();
         SetUp();
     }
+}
+
+// ---- every shipped language fits the forms ----
+
+bool visibleChild(HWND window) { return (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+struct Placed {
+    UnicodeString name;
+    RECT rect;
+};
+
+// The visible controls directly on `parent`, in its client coordinates.
+std::vector<Placed> placedControls(TWinControl& parent, std::initializer_list<TControl*> controls)
+{
+    std::vector<Placed> placed;
+    for (TControl* control : controls) {
+        if (!control->Visible()) continue;
+        RECT r = {control->Left(), control->Top(), control->Left() + control->Width(), control->Top() + control->Height()};
+        placed.push_back({control->Name, r});
+    }
+    (void)parent;
+    return placed;
+}
+
+// Each control inside the client area, none over another, each caption within its control.
+void expectLaidOut(TForm& form, std::initializer_list<TControl*> controls)
+{
+    std::vector<Placed> placed = placedControls(form, controls);
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const RECT& r = placed[i].rect;
+        EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= form.ClientWidth() && r.bottom <= form.ClientHeight())
+            << placed[i].name.toUtf8() << " lies outside the window at " << r.left << "," << r.top << " - " << r.right
+            << "," << r.bottom << " of " << form.ClientWidth() << " x " << form.ClientHeight();
+        for (size_t j = i + 1; j < placed.size(); ++j) {
+            RECT overlap;
+            EXPECT_FALSE(IntersectRect(&overlap, &placed[i].rect, &placed[j].rect))
+                << placed[i].name.toUtf8() << " runs into " << placed[j].name.toUtf8();
+        }
+    }
+    for (TControl* control : controls) {
+        auto* windowed = dynamic_cast<TWinControl*>(control);
+        if (!windowed || !control->Visible() || !dynamic_cast<TButton*>(control)) continue;
+        HWND button = windowed->Handle();
+        HDC dc = GetDC(button);
+        unique_select_object font(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(button, WM_GETFONT, 0, 0)));
+        SIZE extent = {};
+        UnicodeString caption = control->Caption();
+        GetTextExtentPoint32W(dc, caption.c_str(), caption.Length(), &extent);
+        ReleaseDC(button, dc);
+        EXPECT_LE(extent.cx, control->Width() - 4) << control->Name.toUtf8() << " \"" << caption.toUtf8() << "\"";
+    }
+}
+
+TEST_F(AppLanguage, EveryLanguageFitsTheForms)
+{
+    for (const char* code : {"gb", "de", "fr", "es"}) {
+        SCOPED_TRACE(code);
+        setLanguage(code);
+        start();
+        ASSERT_EQ(language->currentLanguage, UnicodeString::fromUtf8(code));
+        TMainForm& f = *form;
+        expectLaidOut(f, {f.lblProduct, f.lblVersionCaption, f.lblVersion, f.lblFolderCaption, f.edFolder,
+                          f.lblDataFolderCaption, f.edDataFolder, f.btnShowLog, f.btnClose, f.StatusBar1});
+
+        TAboutForm about(nullptr);
+        expectLaidOut(about, {about.lblProduct, about.lblVersion, about.lblDescription, about.lblCopyright, about.btnOK});
+
+        // The log viewer at its default (smallest) size.
+        TshowLogDlg* viewer = openLogForm(log.fileName(), 0);
+        expectLaidOut(*viewer, {viewer->Panel1, viewer->btnSAveAs, viewer->btnClearLog, viewer->btnClearScreen,
+                                viewer->btnShowErrors, viewer->btnShowLog, viewer->Button1});
+        TearDown();
+        SetUp();
+    }
+}
+
+// Captions longer than the shipped ones (another font, another wording) move the folders
+// to the right and widen the window; the folders keep a usable width.
+TEST_F(AppLanguage, LongCaptionsMoveTheFoldersAndWidenTheWindow)
+{
+    std::wstring text = readUtf16(file("fr"));
+    text = replaced(text, L"text=\"Dossier du programme :\"",
+                    L"text=\"Dossier dans lequel le programme a \u00e9t\u00e9 install\u00e9 pour vous :\"");
+    writeUtf16(file("fr"), text);
+    setLanguage("fr");
+    start();
+    TMainForm& f = *form;
+    const int captionRight = f.lblFolderCaption->Left() + f.lblFolderCaption->Width();
+    ASSERT_GT(captionRight, 140) << "the caption is long enough to show the fault";
+    expectLaidOut(f, {f.lblProduct, f.lblVersionCaption, f.lblVersion, f.lblFolderCaption, f.edFolder,
+                      f.lblDataFolderCaption, f.edDataFolder, f.btnShowLog, f.btnClose, f.StatusBar1});
+    EXPECT_EQ(f.edFolder->Left(), f.edDataFolder->Left());
+    EXPECT_EQ(f.lblVersion->Left(), f.edFolder->Left());
+    EXPECT_GE(f.edFolder->Width(), 240);
+    EXPECT_EQ(f.StatusBar1->Width(), f.ClientWidth());
 }
 
 }  // namespace

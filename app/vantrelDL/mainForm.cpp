@@ -36,6 +36,13 @@ UnicodeString oneLine(const UnicodeString& text)
     return UnicodeString(std::move(line));
 }
 
+// The form as designed: captions at the left margin, values from x = 140 on.
+constexpr int margin = 16;
+constexpr int designedClientWidth = 460;
+constexpr int designedValueLeft = 140;
+constexpr int captionGap = 8;
+constexpr int minimumValueWidth = 240;
+
 constexpr int menuPicture = 16;
 constexpr int menuGap = 4;
 
@@ -53,7 +60,7 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner, L"TMainForm")
     OnShow = bindEvent(this, &TMainForm::FormShow);
     createMenu();
     // After the menu bar: it takes its height from the window, not from the client area.
-    SetClientSize(460, 214);
+    SetClientSize(designedClientWidth, 214);
     createComponents();
 }
 
@@ -117,8 +124,27 @@ void TMainForm::createComponents()
     StatusBar1->Panels().Add()->SetText(_D("ready"));
 }
 
+void TMainForm::arrangeRows()
+{
+    // The values start right of the longest caption, at the designed place when they all fit.
+    int captionsRight = 0;
+    for (TLabel* caption : {lblVersionCaption, lblFolderCaption, lblDataFolderCaption})
+        captionsRight = std::max(captionsRight, caption->Left() + caption->Width());
+    const int valueLeft = std::max(designedValueLeft, captionsRight + captionGap);
+    // A long caption widens the window rather than squeezing the folders.
+    const int clientWidth = std::max(designedClientWidth, valueLeft + minimumValueWidth + margin);
+    if (clientWidth != ClientWidth()) {
+        SetClientSize(clientWidth, ClientHeight());
+        StatusBar1->SetWidth(clientWidth);
+    }
+    lblVersion->SetLeft(valueLeft);
+    for (TEdit* value : {edFolder, edDataFolder})
+        value->SetBounds(valueLeft, value->Top(), clientWidth - margin - valueLeft, value->Height());
+}
+
 void TMainForm::FormShow(TObject*)
 {
+    arrangeRows();
     edFolder->SetText(ExtractFilePath(Application->ExeName()));
     edDataFolder->SetText(dataFolder);
     // Without its data folder the program keeps no log to show.
@@ -158,6 +184,11 @@ LRESULT TMainForm::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (languageObj && log) log->info(_D("language file loaded: ") + languageObj->xmlFileName);
         if (languageObj) showCurrentLanguage();
         return 0;
+    }
+    if (message == WM_FORM_TRANSLATED) {
+        // Posted after any form was translated: the captions may have a new width.
+        arrangeRows();
+        return TForm::wndProc(message, wParam, lParam);
     }
     if (message == WM_LANGUAGE_FAILED) {
         // The user has seen the box; the log keeps the reason on one line.
