@@ -30,8 +30,11 @@ test: deps all
 
 # The Windows tests and the end-to-end runs once more under Wine's heap checking: a use
 # after free or a double free that happens to go unnoticed otherwise fails the run here.
+# The checking validates the heap at every allocation, so the cases that bound a load's
+# time are left out: their limits mean nothing here.
 test-heap: deps all
-	cd $(BUILD)/win && WINE_HEAP_CHECK=1 ctest --output-on-failure -j $(JOBS) -R '^(win|e2e)\.'
+	cd $(BUILD)/win && WINE_HEAP_CHECK=1 GTEST_FILTER='-*InBoundedTime*' \
+	  ctest --output-on-failure -j $(JOBS) -R '^(win|e2e)\.'
 
 bench: deps all
 	@scripts/run-benchmarks.sh
