@@ -5,7 +5,7 @@ PAYLOAD_INPUT_DIR ?=
 BUILD := $(CURDIR)/build
 DIST := $(CURDIR)/dist
 
-.PHONY: all deps host win run test bench clean
+.PHONY: all deps host win run test test-heap bench clean
 all: host win
 
 deps:
@@ -27,6 +27,14 @@ run: deps all
 test: deps all
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD)/win && ctest --output-on-failure -j $(JOBS)
+
+# The Windows tests and the end-to-end runs once more under Wine's heap checking: a use
+# after free or a double free that happens to go unnoticed otherwise fails the run here.
+# The checking validates the heap at every allocation, so the cases that bound a load's
+# time are left out: their limits mean nothing here.
+test-heap: deps all
+	cd $(BUILD)/win && WINE_HEAP_CHECK=1 GTEST_FILTER='-*InBoundedTime*' \
+	  ctest --output-on-failure -j $(JOBS) -R '^(win|e2e)\.'
 
 bench: deps all
 	@scripts/run-benchmarks.sh

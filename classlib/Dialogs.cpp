@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 #include "Forms.h"
+#include "MessageForm.h"
 
 #include <commdlg.h>
 #include <shlobj.h>
@@ -9,141 +10,6 @@
 #include <vector>
 
 namespace {
-
-int resultFromId(int id)
-{
-    switch (id) {
-    case IDOK: return mrOk;
-    case IDCANCEL: return mrCancel;
-    case IDABORT: return mrAbort;
-    case IDRETRY: return mrRetry;
-    case IDIGNORE: return mrIgnore;
-    case IDYES: return mrYes;
-    case IDNO: return mrNo;
-    default: return mrNone;
-    }
-}
-
-// The buttons that a system message box shows for a requested set, left to right, with
-// the box style that gives them. The system offers only a few combinations; the set picks
-// the nearest one.
-struct BoxButtons {
-    UINT style;
-    std::vector<TMsgDlgBtn> kinds;
-};
-
-BoxButtons boxButtons(const TMsgDlgButtons& b)
-{
-    if (b.Contains(mbYes) && b.Contains(mbNo)) {
-        if (b.Contains(mbCancel)) return {MB_YESNOCANCEL, {mbYes, mbNo, mbCancel}};
-        return {MB_YESNO, {mbYes, mbNo}};
-    }
-    if (b.Contains(mbAbort) && b.Contains(mbRetry)) return {MB_ABORTRETRYIGNORE, {mbAbort, mbRetry, mbIgnore}};
-    if (b.Contains(mbRetry)) return {MB_RETRYCANCEL, {mbRetry, mbCancel}};
-    if (b.Contains(mbOK) && b.Contains(mbCancel)) return {MB_OKCANCEL, {mbOK, mbCancel}};
-    return {MB_OK, {mbOK}};
-}
-
-// The control id of a button kind in a system message box; 0 for kinds it never shows.
-int buttonId(TMsgDlgBtn kind)
-{
-    switch (kind) {
-    case mbOK: return IDOK;
-    case mbCancel: return IDCANCEL;
-    case mbAbort: return IDABORT;
-    case mbRetry: return IDRETRY;
-    case mbIgnore: return IDIGNORE;
-    case mbYes: return IDYES;
-    case mbNo: return IDNO;
-    default: return 0;
-    }
-}
-
-// MB_DEFBUTTONn for the requested default button; the first button when the box does not
-// show it.
-UINT defaultButtonFlag(const BoxButtons& shown, TMsgDlgBtn defaultButton)
-{
-    static const UINT flags[] = {MB_DEFBUTTON1, MB_DEFBUTTON2, MB_DEFBUTTON3};
-    auto it = std::find(shown.kinds.begin(), shown.kinds.end(), defaultButton);
-    if (it == shown.kinds.end()) return MB_DEFBUTTON1;
-    return flags[it - shown.kinds.begin()];
-}
-
-// --- Own button captions in the system's message box ---
-//
-// MessageBoxW takes no captions. A CBT hook of this thread sees the box when it is first
-// activated: its buttons exist by then with the system's captions, and the box is not yet
-// painted, so they are renamed there. The hook lives exactly as long as the MessageBoxW call.
-
-struct windows_hook_traits {
-    using type = HHOOK;
-    static type empty() { return nullptr; }
-    static void close(type h) { UnhookWindowsHookEx(h); }
-};
-using unique_hhook = unique_any<windows_hook_traits>;
-
-struct ButtonCaption {
-    int id;
-    UnicodeString caption;
-};
-
-// What the hook has to do for the box being shown; prepared before the box is shown, so the
-// hook itself allocates nothing and cannot throw.
-struct CaptionJob {
-    std::vector<ButtonCaption> captions;
-    bool done = false;
-};
-
-// The job of the innermost message box of this thread (a box's loop may show another box).
-thread_local CaptionJob* currentCaptionJob = nullptr;
-
-// The box is the first dialog activated after the call that has every button we rename.
-bool isTheBox(HWND window, const CaptionJob& job) noexcept
-{
-    wchar_t className[16] = {};
-    if (!GetClassNameW(window, className, 16) || lstrcmpW(className, L"#32770") != 0) return false;
-    for (const ButtonCaption& c : job.captions)
-        if (!GetDlgItem(window, c.id)) return false;
-    return true;
-}
-
-LRESULT CALLBACK renameButtonsHook(int code, WPARAM wParam, LPARAM lParam) noexcept
-{
-    CaptionJob* job = currentCaptionJob;
-    if (code == HCBT_ACTIVATE && job && !job->done) {
-        HWND window = reinterpret_cast<HWND>(wParam);
-        if (isTheBox(window, *job)) {
-            job->done = true;
-            for (const ButtonCaption& c : job->captions) SetDlgItemTextW(window, c.id, c.caption.c_str());
-        }
-    }
-    return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-// Shows the system's message box with the given button captions (by control id).
-int messageBoxWithCaptions(HWND owner, const UnicodeString& text, const UnicodeString& title, UINT flags,
-                           std::vector<ButtonCaption> captions)
-{
-    if (captions.empty()) return MessageBoxW(owner, text.c_str(), title.c_str(), flags);
-    CaptionJob job;
-    job.captions = std::move(captions);
-    CaptionJob* outer = std::exchange(currentCaptionJob, &job);
-    scope_exit restore([outer] { currentCaptionJob = outer; });
-    unique_hhook hook(SetWindowsHookExW(WH_CBT, renameButtonsHook, nullptr, GetCurrentThreadId()));
-    // Without the hook the box still works, with the system's captions.
-    return MessageBoxW(owner, text.c_str(), title.c_str(), flags);
-}
-
-UINT iconFlags(TMsgDlgType type)
-{
-    switch (type) {
-    case mtWarning: return MB_ICONWARNING;
-    case mtError: return MB_ICONERROR;
-    case mtInformation: return MB_ICONINFORMATION;
-    case mtConfirmation: return MB_ICONQUESTION;
-    default: return 0;
-    }
-}
 
 int CALLBACK browseCallback(HWND window, UINT message, LPARAM, LPARAM data)
 {
@@ -157,17 +23,7 @@ class SystemModalUI : public ModalUI {
 public:
     int messageBox(const MessageRequest& request) override
     {
-        HWND owner = GetActiveWindow();
-        BoxButtons shown = boxButtons(request.buttons);
-        UINT flags = shown.style | defaultButtonFlag(shown, request.defaultButton) | iconFlags(request.type) |
-                     MB_SETFOREGROUND;
-        if (!owner) flags |= MB_TASKMODAL;
-        // Captions of kinds that the box shows; the other buttons keep the system's.
-        std::vector<ButtonCaption> captions;
-        for (const auto& entry : request.buttonCaptions)
-            if (std::find(shown.kinds.begin(), shown.kinds.end(), entry.first) != shown.kinds.end())
-                captions.push_back({buttonId(entry.first), entry.second});
-        return resultFromId(messageBoxWithCaptions(owner, request.text, request.title, flags, std::move(captions)));
+        return showMessageDialog(request, GetActiveWindow());
     }
 
     bool selectFolder(const FolderRequest& request, UnicodeString& chosen) override

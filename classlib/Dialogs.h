@@ -41,7 +41,7 @@ struct MessageRequest {
     UnicodeString text;
     TMsgDlgType type = mtInformation;
     TMsgDlgButtons buttons;
-    // Captions by button kind; empty: the system's own captions.
+    // Captions by button kind; a kind without one keeps the dialog's own caption.
     std::vector<std::pair<TMsgDlgBtn, UnicodeString>> buttonCaptions;
     // The button that Enter presses; one that is not among `buttons`: the first button.
     TMsgDlgBtn defaultButton = mbOK;

@@ -13,8 +13,8 @@ file(MAKE_DIRECTORY "${PAYLOAD_BUILT_INPUTS_DIR}")
 # ---- the installed application
 # The application's forms, files and log, shared by the program and its tests.
 add_library(app_core STATIC app/vantrelDL/mainForm.cpp app/vantrelDL/aboutForm.cpp
-  app/vantrelDL/appFiles.cpp)
-target_link_libraries(app_core PUBLIC winlib)
+  app/vantrelDL/appFiles.cpp app/vantrelDL/appLanguage.cpp)
+target_link_libraries(app_core PUBLIC logviewer)
 add_executable(app_vantrelDL WIN32 app/vantrelDL/main.cpp app/vantrelDL/vantrelDL.rc)
 target_link_libraries(app_vantrelDL PRIVATE app_core)
 target_link_options(app_vantrelDL PRIVATE -municode -s)

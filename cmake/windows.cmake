@@ -29,10 +29,15 @@ file(GLOB LANGUAGE_SOURCES CONFIGURE_DEPENDS language/*.cpp)
 add_library(winlib STATIC ${WINUTIL_SOURCES} ${LANGUAGE_SOURCES})
 target_link_libraries(winlib PUBLIC classlib_gui payload_core delayed_advapi32 delayed_psapi delayed_shlwapi)
 
+# The log viewer sits above the language manager, which it uses.
+file(GLOB LOGVIEWER_SOURCES CONFIGURE_DEPENDS logviewer/*.cpp)
+add_library(logviewer STATIC ${LOGVIEWER_SOURCES})
+target_link_libraries(logviewer PUBLIC winlib)
+
 file(GLOB SETUP_SOURCES CONFIGURE_DEPENDS startup/*.cpp wizard/*.cpp)
 list(REMOVE_ITEM SETUP_SOURCES ${CMAKE_SOURCE_DIR}/startup/main.cpp ${CMAKE_SOURCE_DIR}/startup/hardenedEntry.cpp)
 add_library(setup_core STATIC ${SETUP_SOURCES})
-target_link_libraries(setup_core PUBLIC winlib)
+target_link_libraries(setup_core PUBLIC logviewer)
 
 add_executable(vantrelDLSetup WIN32 startup/main.cpp resources/setup.rc)
 target_link_libraries(vantrelDLSetup PRIVATE setup_core)

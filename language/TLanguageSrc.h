@@ -15,6 +15,9 @@
 constexpr UINT WM_LANGUAGE_LOADED = WM_USER + 1010;  // 2034
 // Posted to the host's main form after a form was translated (both parameters 0).
 constexpr UINT WM_FORM_TRANSLATED = WM_USER + 1011;  // 2035
+// Sent to the host's main form after a language file could not be used and the user was
+// told so: lParam points to the reported text (a const UnicodeString, valid during the call).
+constexpr UINT WM_LANGUAGE_FAILED = WM_USER + 1012;  // 2036
 
 class TCanvas;
 class TImageList;
@@ -53,8 +56,10 @@ public:
     // osLanguageId = lcid; currentLanguage = the locale's code, else "gb" when it is empty.
     void mapOSLang2TLanguage(unsigned long lcid);
     // Loads filePrefix_<code>.xml, or the file of the code's replacement (one step only),
-    // sends WM_LANGUAGE_LOADED to mainForm and refills stringResList. On failure the
-    // previous document and table stay, and unless `silent` a message box says why.
+    // sends WM_LANGUAGE_LOADED to mainForm and refills stringResList. A file whose forms
+    // section holds a geometry value that is not a number is refused like one that is not
+    // well-formed. On failure the previous document and table stay, and unless `silent` a
+    // message box says why and mainForm gets WM_LANGUAGE_FAILED.
     bool changeLanguage(UnicodeString code, bool silent);
     // The replacement of `code` (exact match), "gb" when the table has none.
     UnicodeString getLangReplacement(UnicodeString code);
@@ -62,7 +67,8 @@ public:
     // languageByName; only codes with a flag are taken. False when the folder cannot be listed.
     bool createLanguageMaps();
     // currentLanguage from the INI setting (when the file exists: its first two characters,
-    // trimmed, lower case), then loads it with messages and rebuilds the submenu.
+    // trimmed, lower case), then loads it with messages and rebuilds the submenu. When that
+    // load fails, the language of the file in use stays current (English when none is).
     void setLanguageFromIni(UnicodeString iniFile);
     // Rebuilds the "Language" submenu of the main form's menu and its images.
     void setMenuLanguageItemImage();
@@ -135,6 +141,16 @@ public:
     std::map<UnicodeString, UnicodeString> languageByName;
 
 private:
+    // The code of the file in xmlDoc.
+    UnicodeString loadedLanguage;
+
+    // EConvertError for the first geometry value of the forms section that is not an
+    // integer, exactly the values that setFormLanguageStrings converts.
+    void checkFormsSection(const Xml::IXMLDocumentPtr& document) const;
+    // The message box of a failed load, and WM_LANGUAGE_FAILED to mainForm.
+    void reportLoadFailure(const UnicodeString& text, TMsgDlgType type);
+    // After a failed load at start: the loaded file's code, or English loaded silently.
+    void keepALanguageThatWorks();
     // xmlFileName and xmlFilePath for `code`, which becomes current.
     void useLanguageFile(const UnicodeString& code);
     // setFormLanguageStrings for every form of formsList, in the set's order.

@@ -294,6 +294,27 @@ bool TLanguage::createStringResMap(std::map<int, UnicodeString>* base)
     return true;
 }
 
+void TLanguage::checkFormsSection(const Xml::IXMLDocumentPtr& document) const
+{
+    if (!document || !document->Active()) return;
+    Xml::IXMLNode formsSection = document->DocumentElement().ChildNodes().FindNode(formsNodeName);
+    if (!formsSection) return;
+    Xml::IXMLNodeList formEntries = formsSection.ChildNodes();
+    if (!formEntries) return;
+    // Every form entry, also those of forms that are not open yet: a form opened later is
+    // translated with this file without a further check.
+    for (int i = 0; i < formEntries.Count(); ++i) {
+        Xml::IXMLNodeList children = formEntries.Nodes(i).ChildNodes();
+        if (!children) continue;
+        for (int c = 0; c < children.Count(); ++c) {
+            Xml::IXMLNode child = children.Nodes(c);
+            Xml::IXMLNodeList attributes = child.AttributeNodes();
+            if (!attributes || child.NodeName() == _D("#comment")) continue;
+            readElement(child, attributes);
+        }
+    }
+}
+
 bool TLanguage::setFormLanguageStrings(TForm* form)
 {
     if (!form) return false;

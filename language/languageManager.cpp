@@ -106,7 +106,7 @@ bool TLanguage::changeLanguage(UnicodeString code, bool silent)
         // One replacement step only: a replacement without file is not replaced again.
         useLanguageFile(getLangReplacement(code));
         if (!FileExists(xmlFilePath)) {
-            if (!silent) MessageDlg(fileErrorText(xmlFilePath, true), mtError, TMsgDlgButtons{mbOK}, mbOK);
+            if (!silent) reportLoadFailure(fileErrorText(xmlFilePath, true), mtError);
             return false;
         }
     }
@@ -114,19 +114,34 @@ bool TLanguage::changeLanguage(UnicodeString code, bool silent)
     Xml::IXMLDocumentPtr document;
     try {
         document = Xml::LoadXMLDocument(xmlFilePath);
+        // A value that is not a number would stop the translation of a form half way, at any
+        // later time: such a file is refused before anything of it is used.
+        checkFormsSection(document);
     } catch (const Xml::EDOMParseError&) {
-        if (!silent) MessageDlg(fileErrorText(xmlFilePath, false), mtError, TMsgDlgButtons{mbOK}, mbOK);
+        if (!silent) reportLoadFailure(fileErrorText(xmlFilePath, false), mtError);
+        return false;
+    } catch (const EConvertError& error) {
+        if (!silent) reportLoadFailure(fileErrorText(xmlFilePath, false) + _D("\r\n") + error.Message, mtError);
         return false;
     } catch (const Exception&) {
-        if (!silent) MessageDlg(stringResList[31] + xmlFilePath, mtInformation, TMsgDlgButtons{mbOK}, mbOK);
+        if (!silent) reportLoadFailure(stringResList[31] + xmlFilePath, mtInformation);
         return false;
     }
     xmlDoc = document;
+    loadedLanguage = currentLanguage;
 
     // Synchronous: the main form's handler still sees the previous string table.
     if (mainForm && mainForm->HandleAllocated()) SendMessageW(mainForm->Handle(), WM_LANGUAGE_LOADED, 0, 0);
     createStringResMap(baseStringTable);
     return true;
+}
+
+void TLanguage::reportLoadFailure(const UnicodeString& text, TMsgDlgType type)
+{
+    MessageDlg(text, type, TMsgDlgButtons{mbOK}, mbOK);
+    // Sent, not posted: the text lives only as long as this call.
+    if (mainForm && mainForm->HandleAllocated())
+        SendMessageW(mainForm->Handle(), WM_LANGUAGE_FAILED, 0, reinterpret_cast<LPARAM>(&text));
 }
 
 bool TLanguage::createLanguageMaps()
@@ -164,8 +179,20 @@ void TLanguage::setLanguageFromIni(UnicodeString iniFile)
         UnicodeString value = ini.readString(iniKey, currentLanguage);
         currentLanguage = value.Trim().SubString(1, 2).LowerCase();
     }
-    changeLanguage(currentLanguage, false);
+    if (!changeLanguage(currentLanguage, false)) keepALanguageThatWorks();
     setMenuLanguageItemImage();
+}
+
+void TLanguage::keepALanguageThatWorks()
+{
+    if (xmlDoc) {
+        // The file in use stays, and the current code says which one it is.
+        currentLanguage = loadedLanguage;
+        return;
+    }
+    // Nothing usable loaded yet: English, when the failed file was not English already.
+    const UnicodeString failed = currentLanguage;
+    if (failed != _D("gb") && !changeLanguage(_D("gb"), true)) currentLanguage = failed;
 }
 
 void TLanguage::setAllFormsNewLanguage()

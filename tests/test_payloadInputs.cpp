@@ -7,7 +7,7 @@
 #include "app/vantrelDL/aboutForm.h"
 #include "app/vantrelDL/mainForm.h"
 #include "StdCtrls2.h"
-#include "winutil/showLogDlg.h"
+#include "logviewer/showLogDlg.h"
 #include "app/vantrelDL/mainFormNames.h"
 #include "WinHandle.h"
 

@@ -7,7 +7,7 @@
 #include "tests/support/ScriptedModalUI.h"
 #include "tests/support/TestFiles.h"
 #include "winutil/hostFiles.h"
-#include "winutil/showLogDlg.h"
+#include "logviewer/showLogDlg.h"
 
 #include <string>
 #include <vector>
@@ -71,7 +71,9 @@ protected:
 TEST_F(LogViewer, DefaultOptionsGiveTheSmallDialogWithSixButtons)
 {
     TshowLogDlg* dialog = openLogForm(logFile, 0);
-    EXPECT_EQ(dialog->Width(), std::min(500, GetSystemMetrics(SM_CXSCREEN)));
+    // At least 500 wide, and as wide as the row of six buttons needs.
+    EXPECT_GE(dialog->minWidth, 500);
+    EXPECT_EQ(dialog->Width(), std::min(dialog->minWidth, GetSystemMetrics(SM_CXSCREEN)));
     EXPECT_EQ(dialog->Height(), std::min(200, GetSystemMetrics(SM_CYSCREEN)));
     EXPECT_EQ(dialog->Position, poMainFormCenter);
     EXPECT_EQ(dialog->Caption(), logFile);
@@ -90,6 +92,7 @@ TEST_F(LogViewer, DefaultOptionsGiveTheSmallDialogWithSixButtons)
     // The memo takes the picture panel's place; the buttons keep their gaps to the right edge.
     EXPECT_EQ(dialog->Memo1->Left() + dialog->Memo1->Width(), dialog->Panel1->ClientWidth() - 11);
     EXPECT_EQ(dialog->ClientWidth() - (dialog->Button1->Left() + dialog->Button1->Width()), 14);
+    EXPECT_EQ(dialog->btnSAveAs->Left(), dialog->Panel1->Left()) << "the leftmost button keeps the left margin";
     EXPECT_EQ(memoLines(dialog), (std::vector<UnicodeString>{_D("first line"), _D("second line")}));
     EXPECT_TRUE(IsWindowVisible(dialog->Handle()));
     EXPECT_TRUE(ui.messages.empty());
@@ -122,7 +125,10 @@ TEST_F(LogViewer, OptionBitsShowPartsAndHiddenButtonsLeaveNoGap)
                 EXPECT_FALSE(b->Visible() || b->Enabled()) << b->Name;
             } else {
                 EXPECT_TRUE(b->Visible() && b->Enabled()) << b->Name;
-                EXPECT_EQ(b->Left() - buttons(plain)[i]->Left(), c.moves[i]) << b->Name;
+                // Measured from the right edge: the dialogs' widths differ with the buttons they need.
+                const int fromRight = dialog->ClientWidth() - b->Left();
+                const int plainFromRight = plain->ClientWidth() - buttons(plain)[i]->Left();
+                EXPECT_EQ(plainFromRight - fromRight, c.moves[i]) << b->Name;
             }
         }
         EXPECT_TRUE(dialog->Button1->Visible());
@@ -163,8 +169,8 @@ TEST_F(LogViewer, ClosingFreesTheDialogAndKeepsItsGeometry)
     writeFile(cfgfile, "[other]\r\nkept=1\r\n");
     TshowLogDlg* dialog = openLogForm(logFile, 0);
     // The settings file exists but has no geometry yet: the minimum size, centred on the screen.
-    EXPECT_EQ(dialog->Width(), 500);
-    EXPECT_EQ(dialog->Left(), GetSystemMetrics(SM_CXSCREEN) / 2 - 250);
+    EXPECT_EQ(dialog->Width(), dialog->minWidth);
+    EXPECT_EQ(dialog->Left(), GetSystemMetrics(SM_CXSCREEN) / 2 - dialog->minWidth / 2);
     EXPECT_EQ(dialog->Position, poDesigned);
     dialog->SetBounds(40, 30, 640, 300);
     dialog->Button1->Click();
@@ -183,6 +189,80 @@ TEST_F(LogViewer, ClosingFreesTheDialogAndKeepsItsGeometry)
     EXPECT_EQ(again->Top(), 30);
     EXPECT_EQ(again->Width(), 640);
     EXPECT_EQ(again->Height(), 300);
+}
+
+// Closed minimised or maximised, the dialog keeps its restored place and size, and whether
+// it was maximised; reopened, it is on screen.
+TEST_F(LogViewer, ClosedMinimisedOrMaximisedReopensOnScreen)
+{
+    cfgfile = folder + _D("settings.ini");
+    writeFile(cfgfile, "");
+    struct Case {
+        const char* what;
+        std::vector<int> shows;  // ShowWindow commands before the close
+        bool maximized;
+    };
+    const Case cases[] = {
+        {"minimised", {SW_MINIMIZE}, false},
+        {"maximised", {SW_MAXIMIZE}, true},
+        {"maximised, then minimised", {SW_MAXIMIZE, SW_MINIMIZE}, true},
+        {"restored again", {SW_MAXIMIZE, SW_RESTORE}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TshowLogDlg* dialog = openLogForm(logFile, 0);
+        dialog->SetBounds(40, 30, 640, 300);
+        for (int show : c.shows) ShowWindow(dialog->Handle(), show);
+        dialog->Button1->Click();
+        Application->ProcessMessages();
+        ASSERT_EQ(logFormMapList.count(logFile), 0u);
+        std::string ini = testfiles::readAll(cfgfile);
+        EXPECT_NE(ini.find(c.maximized ? "maximized=1" : "maximized=0"), std::string::npos) << ini;
+
+        TshowLogDlg* again = openLogForm(logFile, 0);
+        WINDOWPLACEMENT placement = {};
+        placement.length = sizeof placement;
+        ASSERT_TRUE(GetWindowPlacement(again->Handle(), &placement));
+        EXPECT_EQ(IsZoomed(again->Handle()) != 0, c.maximized);
+        EXPECT_FALSE(IsIconic(again->Handle()));
+        EXPECT_EQ(placement.rcNormalPosition.left, 40);
+        EXPECT_EQ(placement.rcNormalPosition.top, 30);
+        EXPECT_EQ(placement.rcNormalPosition.right, 680);
+        EXPECT_EQ(placement.rcNormalPosition.bottom, 330);
+        closeAllDialogs();
+    }
+}
+
+// A stored place that no screen shows (as a window closed while minimised used to store)
+// is pulled back into view, at least at the smallest size.
+TEST_F(LogViewer, StoredPlaceOffEveryScreenIsPulledIntoView)
+{
+    cfgfile = folder + _D("settings.ini");
+    const char* stored[] = {
+        "[showLogDlgDefaults]\r\ntop=-32000\r\nleft=-32000\r\nwidth=160\r\nheight=24\r\n",
+        "[showLogDlgDefaults]\r\ntop=100\r\nleft=30000\r\nwidth=700\r\nheight=300\r\n",
+        "[showLogDlgDefaults]\r\ntop=20000\r\nleft=-20000\r\nwidth=99999\r\nheight=99999\r\n",
+    };
+    RECT work = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    for (const char* settings : stored) {
+        SCOPED_TRACE(settings);
+        writeFile(cfgfile, settings);
+        TshowLogDlg* dialog = openLogForm(logFile, 0);
+        RECT shown = {dialog->Left(), dialog->Top(), dialog->Left() + dialog->Width(), dialog->Top() + dialog->Height()};
+        EXPECT_NE(MonitorFromRect(&shown, MONITOR_DEFAULTTONULL), nullptr);
+        EXPECT_GE(shown.left, work.left);
+        EXPECT_GE(shown.top, work.top);
+        EXPECT_LE(shown.right, work.right);
+        EXPECT_LE(shown.bottom, work.bottom);
+        EXPECT_GE(dialog->Width(), std::min(dialog->minWidth, static_cast<int>(work.right - work.left)));
+        EXPECT_GE(dialog->Height(), std::min(dialog->minHeight, static_cast<int>(work.bottom - work.top)));
+        closeAllDialogs();
+    }
+    // A place that a screen shows stays as it was.
+    RECT visible = {10, 20, 610, 320};
+    RECT kept = windowOnScreen(visible);
+    EXPECT_TRUE(EqualRect(&kept, &visible));
 }
 
 TEST_F(LogViewer, WithoutFreeOnCloseTheDialogStaysAndTellsItsWindow)

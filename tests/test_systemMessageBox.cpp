@@ -6,6 +6,9 @@
 #include "classlib/Dialogs.h"
 #include "language/TLanguageSrc.h"
 
+#include "classlib/MessageForm.h"
+
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -16,7 +19,8 @@ struct SeenBox {
     bool found = false;
     UnicodeString title;
     UnicodeString text;
-    std::map<int, UnicodeString> buttons;  // control id -> caption, of the visible IDOK..IDNO
+    std::map<int, UnicodeString> buttons;  // control id -> caption, of every visible button
+    std::vector<int> order;                 // their ids from left to right
     int defaultId = 0;  // the button drawn as the default
     int focusId = 0;    // the button with the focus, which Enter presses
     HICON icon = nullptr;
@@ -76,13 +80,30 @@ BOOL CALLBACK findText(HWND child, LPARAM result)
     return FALSE;
 }
 
+// Every visible button: its left edge and control id.
+BOOL CALLBACK findButtons(HWND child, LPARAM result)
+{
+    wchar_t className[16] = {};
+    GetClassNameW(child, className, 16);
+    if (lstrcmpiW(className, L"Button") != 0 || !IsWindowVisible(child)) return TRUE;
+    RECT r;
+    GetWindowRect(child, &r);
+    reinterpret_cast<std::vector<std::pair<int, int>>*>(result)->emplace_back(r.left, GetDlgCtrlID(child));
+    return TRUE;
+}
+
 void readBox(HWND box, SeenBox& seen)
 {
     seen.found = true;
     seen.title = textOf(box);
     EnumChildWindows(box, findText, reinterpret_cast<LPARAM>(&seen.text));
-    for (int id = IDOK; id <= IDNO; ++id)
-        if (HWND button = GetDlgItem(box, id); button && IsWindowVisible(button)) seen.buttons[id] = textOf(button);
+    std::vector<std::pair<int, int>> buttons;
+    EnumChildWindows(box, findButtons, reinterpret_cast<LPARAM>(&buttons));
+    std::sort(buttons.begin(), buttons.end());
+    for (const auto& button : buttons) {
+        seen.buttons[button.second] = textOf(GetDlgItem(box, button.second));
+        seen.order.push_back(button.second);
+    }
     for (const auto& entry : seen.buttons) {
         HWND button = GetDlgItem(box, entry.first);
         if ((GetWindowLongPtrW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) seen.defaultId = entry.first;
@@ -135,6 +156,9 @@ void CALLBACK onTimer(HWND, UINT, UINT_PTR timer, DWORD) noexcept
             PostMessageW(GetFocus(), WM_KEYUP, VK_RETURN, 0xC0000001);
         } else if (HWND button = GetDlgItem(box, driver.press)) {
             SendMessageW(button, BM_CLICK, 0, 0);
+        } else if (driver.press == IDCANCEL) {
+            // No Cancel button: the command that Escape and the close box send.
+            PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
         } else {
             EndDialog(box, 0);
         }
@@ -263,22 +287,6 @@ TEST(SystemMessageBox, IconByTypeAndTextWithLineBreaks)
     }
 }
 
-// The hook that renames the buttons ends with its box: the next box of the thread shows
-// the system's captions again.
-TEST(SystemMessageBox, CaptionsDoNotLeakIntoTheNextBox)
-{
-    std::map<int, UnicodeString> before = systemCaptions({mbYes, mbNo});
-    MessageRequest request;
-    request.title = _D("ours");
-    request.text = _D("text");
-    request.buttons = TMsgDlgButtons{mbYes, mbNo};
-    request.buttonCaptions = {{mbYes, _D("Ja")}, {mbNo, _D("Nein")}};
-    EXPECT_EQ(systemBox(request, IDYES), mrYes);
-    EXPECT_EQ(driver.seen.buttons[IDYES], _D("Ja"));
-    EXPECT_EQ(runBox(IDNO, [] { return MessageBoxW(nullptr, L"plain", L"plain", MB_YESNO | MB_TASKMODAL); }), IDNO);
-    EXPECT_EQ(driver.seen.buttons, before);
-}
-
 // The localised message dialog on the real box: title and captions from the string table,
 // "[newline]" as a line break.
 TEST(SystemMessageBox, LocalisedDialogThroughTheRealBox)
@@ -298,4 +306,82 @@ TEST(SystemMessageBox, LocalisedDialogThroughTheRealBox)
     EXPECT_EQ(driver.seen.buttons[IDCANCEL], _D("Abbrechen"));
     EXPECT_EQ(driver.seen.defaultId, IDCANCEL);
     EXPECT_EQ(driver.seen.focusId, IDCANCEL);
+}
+
+// Every button set the localised dialog may be asked for: exactly the requested buttons, in
+// the class library's order, with the string table's captions where it has one and the
+// dialog's own otherwise; each button, clicked, returns its own result.
+TEST(SystemMessageBox, LocalisedDialogShowsExactlyTheRequestedButtons)
+{
+    createStringResFor(0x0409);
+    const LANGID ui = GetUserDefaultUILanguage();
+    auto own = [ui](TMsgDlgBtn kind) { return messageDialogCaption(kind, ui); };
+    using Shown = std::vector<std::pair<int, UnicodeString>>;  // result (= control id) and caption, left to right
+    struct Case {
+        const char* what;
+        TMsgDlgButtons buttons;
+        Shown shown;
+    };
+    const Case cases[] = {
+        {"OK", {mbOK}, {{mrOk, _D("O.K.")}}},
+        {"OK and Cancel", {mbOK, mbCancel}, {{mrOk, _D("O.K.")}, {mrCancel, _D("Cancel")}}},
+        {"Yes and No", {mbYes, mbNo}, {{mrYes, _D("Yes")}, {mrNo, _D("No")}}},
+        {"Yes, No and Cancel", {mbYes, mbNo, mbCancel}, {{mrYes, _D("Yes")}, {mrNo, _D("No")}, {mrCancel, _D("Cancel")}}},
+        {"Retry and Cancel", {mbRetry, mbCancel}, {{mrCancel, _D("Cancel")}, {mrRetry, _D("Retry")}}},
+        {"Abort, Retry and Ignore", {mbAbort, mbRetry, mbIgnore},
+         {{mrAbort, own(mbAbort)}, {mrRetry, _D("Retry")}, {mrIgnore, own(mbIgnore)}}},
+        {"Abort and Ignore", {mbAbort, mbIgnore}, {{mrAbort, own(mbAbort)}, {mrIgnore, own(mbIgnore)}}},
+        {"OK, Cancel and Retry", {mbOK, mbCancel, mbRetry},
+         {{mrOk, _D("O.K.")}, {mrCancel, _D("Cancel")}, {mrRetry, _D("Retry")}}},
+        {"Close", {mbClose}, {{mrClose, own(mbClose)}}},
+        {"Help and OK", {mbHelp, mbOK}, {{mrOk, _D("O.K.")}, {mrHelp, own(mbHelp)}}},
+        {"the all kinds", {mbAll, mbNoToAll, mbYesToAll},
+         {{mrAll, own(mbAll)}, {mrNoToAll, own(mbNoToAll)}, {mrYesToAll, own(mbYesToAll)}}},
+        {"every kind",
+         {mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose},
+         {{mrYes, _D("Yes")}, {mrNo, _D("No")}, {mrOk, _D("O.K.")}, {mrCancel, _D("Cancel")}, {mrAbort, own(mbAbort)},
+          {mrRetry, _D("Retry")}, {mrIgnore, own(mbIgnore)}, {mrAll, own(mbAll)}, {mrNoToAll, own(mbNoToAll)},
+          {mrYesToAll, own(mbYesToAll)}, {mrHelp, own(mbHelp)}, {mrClose, own(mbClose)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<int, UnicodeString> expected;
+        std::vector<int> order;
+        for (const auto& button : c.shown) {
+            expected[button.first] = button.second;
+            order.push_back(button.first);
+        }
+        for (const auto& button : c.shown) {
+            SCOPED_TRACE(button.first);
+            int result = runBox(button.first, [&] {
+                return TLanguage::MessageDlg(_D("which one?"), mtConfirmation, c.buttons, mbOK);
+            });
+            ASSERT_TRUE(driver.seen.found);
+            EXPECT_EQ(result, button.first);
+            EXPECT_EQ(driver.seen.buttons, expected);
+            EXPECT_EQ(driver.seen.order, order);
+            EXPECT_TRUE(driver.seen.captionsFit);
+            EXPECT_TRUE(driver.seen.buttonsApart);
+        }
+    }
+}
+
+// Escape (and the close box) answers Cancel, else No, else OK, else Cancel unseen.
+TEST(SystemMessageBox, EscapePressesTheCancellingButton)
+{
+    struct Case {
+        TMsgDlgButtons buttons;
+        int result;
+    };
+    const Case cases[] = {
+        {{mbYes, mbNo, mbCancel}, mrCancel}, {{mbYes, mbNo}, mrNo}, {{mbOK}, mrOk}, {{mbAbort, mbIgnore}, mrCancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        MessageRequest request;
+        request.title = _D("escape");
+        request.text = _D("text");
+        request.buttons = c.buttons;
+        EXPECT_EQ(runBox(IDCANCEL, [&] { return modalUI().messageBox(request); }), c.result);
+    }
 }

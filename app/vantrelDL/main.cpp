@@ -1,10 +1,12 @@
 // Entry of the installed application: finds its data folder, starts its log and the
 // language manager, and runs the main window.
 #include "app/vantrelDL/appFiles.h"
+#include "app/vantrelDL/appLanguage.h"
 #include "winutil/appLog.h"
 #include "app/vantrelDL/mainForm.h"
 #include "app/version.h"
 #include "language/TLanguageSrc.h"
+#include "logviewer/showLogDlg.h"
 #include "winutil/hostFiles.h"
 
 #include "SysUtils.h"
@@ -27,22 +29,26 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         TAppLog log(ErrLogFileName);
         log.info(VANTREL_WIDE(VANTREL_PRODUCT_NAME " " VANTREL_VERSION_TEXT " started in ") + programFolder);
 
+        std::unique_ptr<TLanguage> language;
         Application->CreateForm(MainForm);
+        // On the way out the windows go first, while the language manager and the log that
+        // they use still exist: left to static destruction, the main form would be freed
+        // after the language globals it takes itself out of.
+        scope_exit freeWindows([] {
+            closeAllLogForms();
+            delete MainForm;
+            MainForm = nullptr;
+            languageObj = nullptr;
+        });
         MainForm->dataFolder = dataFolder;
         MainForm->log = &log;
 
         // The language files lie beside the program; the choice is kept in the settings file.
-        std::unique_ptr<TLanguage> language(new TLanguage(
-            cfgfile, programFolder, _D("vantrelDL"), _D("Forms"), MainForm, MainForm->MainMenu1, MainForm->ImageList1,
-            [](TObject* s, TCanvas* c, const RECT& r, unsigned state) { MainForm->languageItemDraw(s, c, r, state); },
-            [](TObject* s, TCanvas* c, int& w, int& h) { MainForm->languageItemMeasure(s, c, w, h); }, nullptr));
+        language = startLanguage(*MainForm, programFolder, cfgfile, GetSystemDefaultLCID());
         languageObj = language.get();
-        languageObj->setFormLanguageStrings(MainForm);
-        languageObj->setMenuLanguageItemImage();
 
         Application->Run();
         log.info(_D("ended"));
-        languageObj = nullptr;
     } catch (...) {
         Application->HandleException();
         return 1;

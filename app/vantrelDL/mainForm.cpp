@@ -5,7 +5,7 @@
 #include "app/vantrelDL/mainFormNames.h"
 #include "app/version.h"
 #include "language/TLanguageSrc.h"
-#include "winutil/showLogDlg.h"
+#include "logviewer/showLogDlg.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -22,6 +22,26 @@ TMenuItem* menuItem(TComponent* owner, TMenuItem* parent, const wchar_t* name, c
 
 // The log viewer shows the program's log in a fixed-pitch font and says when it cannot be read.
 constexpr unsigned short logViewerOptions = logDlgOptions::reportLoadError | logDlgOptions::fixedPitchFont;
+
+// A message for a log line: its line breaks become blanks, runs of blanks one blank.
+UnicodeString oneLine(const UnicodeString& text)
+{
+    WideStdString line;
+    for (WideChar c : text.str()) {
+        const bool blank = c == L'\r' || c == L'\n' || c == L' ';
+        if (blank && (line.empty() || line.back() == L' ')) continue;
+        line += blank ? L' ' : c;
+    }
+    while (!line.empty() && line.back() == L' ') line.pop_back();
+    return UnicodeString(std::move(line));
+}
+
+// The form as designed: captions at the left margin, values from x = 140 on.
+constexpr int margin = 16;
+constexpr int designedClientWidth = 460;
+constexpr int designedValueLeft = 140;
+constexpr int captionGap = 8;
+constexpr int minimumValueWidth = 240;
 
 constexpr int menuPicture = 16;
 constexpr int menuGap = 4;
@@ -40,7 +60,7 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner, L"TMainForm")
     OnShow = bindEvent(this, &TMainForm::FormShow);
     createMenu();
     // After the menu bar: it takes its height from the window, not from the client area.
-    SetClientSize(460, 214);
+    SetClientSize(designedClientWidth, 214);
     createComponents();
 }
 
@@ -104,8 +124,27 @@ void TMainForm::createComponents()
     StatusBar1->Panels().Add()->SetText(_D("ready"));
 }
 
+void TMainForm::arrangeRows()
+{
+    // The values start right of the longest caption, at the designed place when they all fit.
+    int captionsRight = 0;
+    for (TLabel* caption : {lblVersionCaption, lblFolderCaption, lblDataFolderCaption})
+        captionsRight = std::max(captionsRight, caption->Left() + caption->Width());
+    const int valueLeft = std::max(designedValueLeft, captionsRight + captionGap);
+    // A long caption widens the window rather than squeezing the folders.
+    const int clientWidth = std::max(designedClientWidth, valueLeft + minimumValueWidth + margin);
+    if (clientWidth != ClientWidth()) {
+        SetClientSize(clientWidth, ClientHeight());
+        StatusBar1->SetWidth(clientWidth);
+    }
+    lblVersion->SetLeft(valueLeft);
+    for (TEdit* value : {edFolder, edDataFolder})
+        value->SetBounds(valueLeft, value->Top(), clientWidth - margin - valueLeft, value->Height());
+}
+
 void TMainForm::FormShow(TObject*)
 {
+    arrangeRows();
     edFolder->SetText(ExtractFilePath(Application->ExeName()));
     edDataFolder->SetText(dataFolder);
     // Without its data folder the program keeps no log to show.
@@ -144,6 +183,17 @@ LRESULT TMainForm::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
         // Sent while the language manager switches; it has chosen currentLanguage already.
         if (languageObj && log) log->info(_D("language file loaded: ") + languageObj->xmlFileName);
         if (languageObj) showCurrentLanguage();
+        return 0;
+    }
+    if (message == WM_FORM_TRANSLATED) {
+        // Posted after any form was translated: the captions may have a new width.
+        arrangeRows();
+        return TForm::wndProc(message, wParam, lParam);
+    }
+    if (message == WM_LANGUAGE_FAILED) {
+        // The user has seen the box; the log keeps the reason on one line.
+        const auto* text = reinterpret_cast<const UnicodeString*>(lParam);
+        if (log && text) log->error(_D("language file not used: ") + oneLine(*text));
         return 0;
     }
     return TForm::wndProc(message, wParam, lParam);

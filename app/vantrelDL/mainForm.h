@@ -55,6 +55,9 @@ private:
     void createMenu();
     void createComponents();
     void showCurrentLanguage();
+    // Places the version and the folders right of the widest caption, widening the window
+    // when a language's captions need it.
+    void arrangeRows();
 };
 
 extern TMainForm* MainForm;

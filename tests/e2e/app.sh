@@ -27,7 +27,17 @@ cleanup
 install_without_starting 'C:\e2e app' "$prefix.e2e.out"
 check "the setup installed and ended with 0" grep -q '^exit code 0$' "$prefix.e2e.out"
 
-# 2. The application in the system's language (English here), then in each language of its menu.
+# 2. The first run, without settings yet: opened and closed, the application ends cleanly
+#    (under Wine's heap checking, wine-run.sh also fails on any heap error it reports).
+check "no settings before the first run" test ! -e "$data/vantrelDLSettings.ini"
+start_app
+first_pid=$!
+run "$ctl" wait TMainForm 30 close wait-exit 20 >/dev/null
+wait $first_pid
+check "closed on its first run, the application ends with 0" test $? -eq 0
+check "... and without a page fault" bash -c "! grep -q -i 'page fault' '$prefix.e2e.app.run'"
+
+# 3. The application in the system's language (English here), then in each language of its menu.
 start_app
 app_pid=$!
 run "$ctl" wait TMainForm 30 dump >"$prefix.e2e.out"
@@ -63,16 +73,17 @@ run "$ctl" wait TshowLogDlg 10 click Schließen sleep 500 no-window TshowLogDlg 
 check "the log viewer closes" test $? -eq 0
 check "the log viewer kept its place in the settings file" grep -q -F '[showLogDlgDefaults]' "$data/vantrelDLSettings.ini"
 
-# 3. The uninstaller refuses while the application runs, and removes nothing.
+# 4. The uninstaller refuses while the application runs, and removes nothing.
 uninstaller='C:\e2e app\Tarnwick IT Solutions LTD\vantrelDL\vantrelDLUninst.exe'
 check "the uninstall link starts the uninstaller" grep -q -a -i 'vantrelDLUninst.exe' "$menu/uninstall.lnk"
 uninstall_answering "$uninstaller" "$prefix.e2e.out" Error
 check "the refusal names the running program" grep -q -F 'vantrelDL.exe' "$prefix.e2e.out"
 check "nothing was removed" test -e "$program/vantrelDL.exe" -a -e "$menu/vantrelDL.lnk"
 
-# 4. With the application closed it removes the installation; the user's settings and log stay.
+# 5. With the application closed it removes the installation; the user's settings and log stay.
 run "$ctl" wait TMainForm 10 close wait-exit 20 >/dev/null
 wait $app_pid
+check "the application ends with 0" test $? -eq 0
 uninstall_answering "$uninstaller" "$prefix.e2e.out" Information
 for _ in $(seq 50); do [ -e "$program" ] || break; sleep 0.2; done
 check "the program folder is gone" test ! -e "$program"

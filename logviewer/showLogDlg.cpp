@@ -1,4 +1,4 @@
-#include "winutil/showLogDlg.h"
+#include "logviewer/showLogDlg.h"
 
 #include "language/TLanguageSrc.h"
 #include "winutil/hostFiles.h"
@@ -6,6 +6,7 @@
 #include "winutil/process.h"
 #include "winutil/registry.h"
 
+#include <algorithm>
 #include <cstdio>
 
 std::map<UnicodeString, formMap> logFormMapList;
@@ -61,7 +62,33 @@ TLogEditorLauncher systemLauncher()
     return launcher;
 }
 
+// The restored rectangle of a window placement is in workspace coordinates: relative to the
+// work area of its monitor, which differs from the screen when a task bar sits left or top.
+RECT workspaceToScreen(RECT rect)
+{
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTOPRIMARY), &monitor))
+        OffsetRect(&rect, monitor.rcWork.left - monitor.rcMonitor.left, monitor.rcWork.top - monitor.rcMonitor.top);
+    return rect;
+}
+
 }  // namespace
+
+RECT windowOnScreen(RECT window)
+{
+    if (MonitorFromRect(&window, MONITOR_DEFAULTTONULL)) return window;
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromRect(&window, MONITOR_DEFAULTTONEAREST), &monitor)) return window;
+    // Off every screen: into the work area of the nearest one, no larger than it.
+    const RECT& work = monitor.rcWork;
+    const LONG width = std::min(window.right - window.left, work.right - work.left);
+    const LONG height = std::min(window.bottom - window.top, work.bottom - work.top);
+    const LONG left = std::max(work.left, std::min(window.left, work.right - width));
+    const LONG top = std::max(work.top, std::min(window.top, work.bottom - height));
+    return RECT{left, top, left + width, top + height};
+}
 
 TLogEditorLauncher& logEditorLauncher()
 {
@@ -98,6 +125,15 @@ TshowLogDlg* openLogForm(UnicodeString fileName, unsigned short options)
         throw;
     }
     return dialog;
+}
+
+void closeAllLogForms()
+{
+    while (!logFormMapList.empty()) {
+        TshowLogDlg* dialog = logFormMapList.begin()->second.dialog;
+        if (dialog->freeOnClose) dialog->saveDefaults();
+        delete dialog;  // takes its entry out
+    }
 }
 
 // ---------------------------------------------------------------- TshowLogDlg
@@ -199,6 +235,7 @@ void TshowLogDlg::FormCreate(TObject*)
         minHeight = 200;
     }
     hideButtons();
+    minWidth = std::max(minWidth, widthForButtons());
     applyStoredGeometry();
 }
 
@@ -221,16 +258,30 @@ void TshowLogDlg::hideButtons()
     }
 }
 
+int TshowLogDlg::widthForButtons() const
+{
+    int leftmost = Button1->Left();
+    for (TButton* button : {static_cast<TButton*>(btnSAveAs), static_cast<TButton*>(btnClearLog),
+                            static_cast<TButton*>(btnClearScreen), static_cast<TButton*>(btnShowErrors), btnShowLog})
+        if (button->Visible()) leftmost = std::min(leftmost, button->Left());
+    // The row keeps its distance from the right edge; on its left it keeps the panel's margin.
+    return (ClientWidth() - leftmost) + Panel1->Left() + (Width() - ClientWidth());
+}
+
 void TshowLogDlg::applyStoredGeometry()
 {
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
     if (!cfgfile.IsEmpty() && FileExists(cfgfile)) {
         TReadStringListFromIniFile ini(cfgfile, geometrySection, false);
-        SetWidth(ini.readIntFromIni(_D("width"), minWidth));
-        SetHeight(ini.readIntFromIni(_D("height"), minHeight));
-        SetTop(ini.readIntFromIni(_D("top"), screenHeight / 2 - Height() / 2));
-        SetLeft(ini.readIntFromIni(_D("left"), screenWidth / 2 - Width() / 2));
+        // Never smaller than the dialog allows (a minimised window's size is no size to keep).
+        const int width = std::max(ini.readIntFromIni(_D("width"), minWidth), minWidth);
+        const int height = std::max(ini.readIntFromIni(_D("height"), minHeight), minHeight);
+        const int top = ini.readIntFromIni(_D("top"), screenHeight / 2 - height / 2);
+        const int left = ini.readIntFromIni(_D("left"), screenWidth / 2 - width / 2);
+        const RECT shown = windowOnScreen(RECT{left, top, left + width, top + height});
+        SetBounds(shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top);
+        showMaximized = ini.readIntFromIni(_D("maximized"), 0) != 0;
         Position = poDesigned;
     } else {
         SetWidth(std::min(minWidth, screenWidth));
@@ -249,6 +300,9 @@ UnicodeString TshowLogDlg::shownFileName() const { return logFileName.IsEmpty() 
 
 void TshowLogDlg::FormShow(TObject*)
 {
+    // Maximised as it was closed, once: later shows keep what the user made of it.
+    if (showMaximized && HandleAllocated()) ShowWindow(Handle(), SW_SHOWMAXIMIZED);
+    showMaximized = false;
     UnicodeString fileName = shownFileName();
     TStringList lines;
     try {
@@ -291,11 +345,22 @@ void TshowLogDlg::FormDestroy(TObject*)
 
 void TshowLogDlg::saveDefaults()
 {
+    // The restored place and size, also when the window is minimised or maximised now.
+    RECT normal = {Left(), Top(), Left() + Width(), Top() + Height()};
+    bool maximized = false;
+    WINDOWPLACEMENT placement = {};
+    placement.length = sizeof placement;
+    if (HandleAllocated() && GetWindowPlacement(Handle(), &placement)) {
+        normal = workspaceToScreen(placement.rcNormalPosition);
+        maximized = IsZoomed(Handle()) ||
+                    (placement.showCmd == SW_SHOWMINIMIZED && (placement.flags & WPF_RESTORETOMAXIMIZED));
+    }
     TReadStringListFromIniFile ini(cfgfile, geometrySection, false);
-    ini.writeInt(_D("top"), Top());
-    ini.writeInt(_D("left"), Left());
-    ini.writeInt(_D("width"), Width());
-    ini.writeInt(_D("height"), Height());
+    ini.writeInt(_D("top"), normal.top);
+    ini.writeInt(_D("left"), normal.left);
+    ini.writeInt(_D("width"), normal.right - normal.left);
+    ini.writeInt(_D("height"), normal.bottom - normal.top);
+    ini.writeInt(_D("maximized"), maximized ? 1 : 0);
 }
 
 void TshowLogDlg::readDefaults() {}

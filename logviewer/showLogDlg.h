@@ -46,6 +46,14 @@ extern std::map<UnicodeString, formMap> logFormMapList;
 // then ignored and the file is not reloaded); otherwise a new one is made and shown.
 TshowLogDlg* openLogForm(UnicodeString fileName, unsigned short options);
 
+// Frees every open dialog; one that frees itself on close saves its geometry first, as its
+// close button would. For the host's exit, while the language manager still exists.
+void closeAllLogForms();
+
+// A window rectangle (screen coordinates) that lies off every monitor moved into the work
+// area of the nearest one and cut to its size; one that any monitor shows, unchanged.
+RECT windowOnScreen(RECT window);
+
 // Size of the named file in bytes; 0 when it cannot be opened.
 long long FileSizeByName(UnicodeString fileName);
 
@@ -88,12 +96,16 @@ public:
     // notifyWindow (when set) and the dialog stays.
     bool freeOnClose;
     HWND notifyWindow;
-    // The smallest size the user may give the window; also its default size.
+    // The smallest size the user may give the window; also its default size. The width is
+    // at least what the visible buttons need.
     int minWidth;
     int minHeight;
+    // Stored as closed maximised: the first show maximises the window.
+    bool showMaximized = false;
     // The file shown; set by openLogForm. Empty: the caption names the file.
     UnicodeString logFileName;
 
+    // The restored (normal) place and size and whether the window is maximised.
     void saveDefaults();
     void readDefaults();
 
@@ -119,5 +131,7 @@ private:
     void createComponents();
     void hideButtons();
     void applyStoredGeometry();
+    // The window width at which the leftmost visible button keeps the left margin.
+    int widthForButtons() const;
     UnicodeString shownFileName() const;
 };
