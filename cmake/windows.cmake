@@ -4,7 +4,7 @@ add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WIN
 
 add_library(classlib_core STATIC ${CLASSLIB_CORE_SOURCES} classlib/SysUtilsWin.cpp)
 
-file(GLOB CLASSLIB_GUI_SOURCES CONFIGURE_DEPENDS classlib/*.cpp)
+sorted_glob(CLASSLIB_GUI_SOURCES classlib/*.cpp)
 list(REMOVE_ITEM CLASSLIB_GUI_SOURCES ${CLASSLIB_CORE_ALL} ${CMAKE_SOURCE_DIR}/classlib/SysUtilsHost.cpp
   ${CMAKE_SOURCE_DIR}/classlib/SysUtilsWin.cpp)
 add_library(classlib_gui STATIC ${CLASSLIB_GUI_SOURCES})
@@ -19,20 +19,21 @@ else()
 endif()
 
 # The library shared with the installed application, and the setup's own parts.
-file(GLOB WINUTIL_SOURCES CONFIGURE_DEPENDS winutil/*.cpp)
-file(GLOB LANGUAGE_SOURCES CONFIGURE_DEPENDS language/*.cpp)
+sorted_glob(WINUTIL_SOURCES winutil/*.cpp)
+sorted_glob(LANGUAGE_SOURCES language/*.cpp)
 add_library(winlib STATIC ${WINUTIL_SOURCES} ${LANGUAGE_SOURCES})
 target_link_libraries(winlib PUBLIC classlib_gui payload_core advapi32 psapi shlwapi)
 
-file(GLOB SETUP_SOURCES CONFIGURE_DEPENDS startup/*.cpp wizard/*.cpp)
-list(REMOVE_ITEM SETUP_SOURCES ${CMAKE_SOURCE_DIR}/startup/main.cpp)
+sorted_glob(SETUP_SOURCES startup/*.cpp wizard/*.cpp)
+list(REMOVE_ITEM SETUP_SOURCES ${CMAKE_SOURCE_DIR}/startup/main.cpp ${CMAKE_SOURCE_DIR}/startup/quietTerminate.cpp)
 add_library(setup_core STATIC ${SETUP_SOURCES})
 target_link_libraries(setup_core PUBLIC winlib)
 
-add_executable(vantrelDLSetup WIN32 startup/main.cpp resources/setup.rc)
+add_executable(vantrelDLSetup WIN32 startup/main.cpp startup/quietTerminate.cpp resources/setup.rc)
 target_link_libraries(vantrelDLSetup PRIVATE setup_core)
 target_link_options(vantrelDLSetup PRIVATE -municode)
 set_target_properties(vantrelDLSetup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${DIST_DIR})
+release_link_small(vantrelDLSetup)
 
 include(cmake/payloadFiles.cmake)
 # The flag pictures of the language menu, made from Debian's flag set at build time.
@@ -70,7 +71,7 @@ set(SHELL_FOLDER_TESTS test_installRun test_pageFlow test_shortcut)
 # program shows meanwhile takes the activation (all programs share the prefix's desktop).
 set(FOCUS_TESTS test_systemMessageBox)
 
-file(GLOB WINDOWS_TESTS CONFIGURE_DEPENDS tests/test_*.cpp)
+sorted_glob(WINDOWS_TESTS tests/test_*.cpp)
 foreach(source ${WINDOWS_TESTS})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source} resources/test.rc)
@@ -106,7 +107,7 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/payload/payloadgen.cpp)
 endif()
 
 # Benchmarks of the Windows code: bench/win_*.cpp, run under Wine by `make bench`.
-file(GLOB WIN_BENCHES CONFIGURE_DEPENDS bench/win_*.cpp)
+sorted_glob(WIN_BENCHES bench/win_*.cpp)
 foreach(source ${WIN_BENCHES})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source} resources/test.rc)
