@@ -33,3 +33,7 @@ foreach(source ${HOST_BENCHES})
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE classlib_core payload_core)
 endforeach()
+
+# Stand-ins of the release payload files at their release sizes, for benchmarks.
+add_executable(sample_payload bench/samplePayload.cpp)
+target_link_libraries(sample_payload PRIVATE ZLIB::ZLIB)
