@@ -49,11 +49,10 @@ int pipeFiles(TZLibWrapper& tz, File source, OpenDestination openDestination, Lo
     return ret;
 }
 
-// Output of the large-block inflate: written in pieces of this size.
-constexpr unsigned kInflateOutput = 1u << 20;
-// Its input buffer holds the whole stream up to this size (every payload stream), so the
-// stream file is read with one call.
-constexpr unsigned kInflateInputMax = 8u << 20;
+// The large-block inflate reads and writes in pieces of this size: few calls into the file
+// system, and buffers small enough that the heap hands the same memory to the next file
+// (fresh multi-megabyte blocks cost a page fault every 4 KiB, more than reading the stream).
+constexpr unsigned kInflateBlock = 256u * 1024;
 
 // Writes the first `length` bytes of `buffer`; false on a short write.
 bool writeAll(std::FILE* destination, const unsigned char* buffer, size_t length)
@@ -63,23 +62,22 @@ bool writeAll(std::FILE* destination, const unsigned char* buffer, size_t length
 
 // The same results as inf() (one complete stream: 0; damaged, incomplete or needing a
 // dictionary: -3; read or write error: -1; -4 out of memory; bytes after the stream unread),
-// with buffers sized for the payload: the stream in one read, the output in 1 MiB writes.
-// Whatever was inflated before a failure is written, as inf() leaves it.
+// with large blocks: the stream read and the output written in 256 KiB pieces, a small
+// stream in one read of its own size. Whatever was inflated before a failure is written, as
+// inf() leaves it.
 int inflateLarge(std::FILE* source, std::FILE* destination)
 {
-    // A source that cannot be measured (not a disk file) is read in 1 MiB pieces.
-    unsigned inputSize = kInflateOutput;
+    // A source that cannot be measured (not a disk file) gets the full block.
+    unsigned inputSize = kInflateBlock;
     const long start = std::ftell(source);
     if (start >= 0 && std::fseek(source, 0, SEEK_END) == 0) {
         const long end = std::ftell(source);
         if (std::fseek(source, start, SEEK_SET) != 0) return Z_ERRNO;
-        if (end > start) {
-            const unsigned long left = static_cast<unsigned long>(end - start);
-            inputSize = left < kInflateInputMax ? static_cast<unsigned>(left) : kInflateInputMax;
-        }
+        if (end > start && static_cast<unsigned long>(end - start) < kInflateBlock)
+            inputSize = static_cast<unsigned>(end - start);
     }
     std::unique_ptr<unsigned char[]> in(new (std::nothrow) unsigned char[inputSize]);
-    std::unique_ptr<unsigned char[]> out(new (std::nothrow) unsigned char[kInflateOutput]);
+    std::unique_ptr<unsigned char[]> out(new (std::nothrow) unsigned char[kInflateBlock]);
     if (!in || !out) return Z_MEM_ERROR;
 
     z_stream stream;
@@ -91,8 +89,8 @@ int inflateLarge(std::FILE* source, std::FILE* destination)
     int ret = inflateInit_(&stream, ZLIB_VERSION, static_cast<int>(sizeof(z_stream)));
     if (ret != Z_OK) return ret;
     stream.next_out = out.get();
-    stream.avail_out = kInflateOutput;
-    auto pending = [&] { return static_cast<size_t>(kInflateOutput - stream.avail_out); };
+    stream.avail_out = kInflateBlock;
+    auto pending = [&] { return static_cast<size_t>(kInflateBlock - stream.avail_out); };
     auto finish = [&](int result) {
         inflateEnd(&stream);
         return result;
@@ -119,7 +117,7 @@ int inflateLarge(std::FILE* source, std::FILE* destination)
             if (full || ret == Z_STREAM_END) {
                 if (!writeAll(destination, out.get(), pending())) return finish(Z_ERRNO);
                 stream.next_out = out.get();
-                stream.avail_out = kInflateOutput;
+                stream.avail_out = kInflateBlock;
             }
             more = ret != Z_STREAM_END && (stream.avail_in > 0 || full);
         } while (more);
