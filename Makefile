@@ -29,7 +29,7 @@ test: deps all
 	cd $(BUILD)/win && ctest --output-on-failure -j $(JOBS)
 
 bench: deps all
-	@scripts/run-benchmarks.sh
+	@PAYLOAD_INPUT_DIR="$(PAYLOAD_INPUT_DIR)" scripts/run-benchmarks.sh
 
 clean:
 	rm -rf $(BUILD) $(DIST)

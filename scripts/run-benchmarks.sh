@@ -33,22 +33,26 @@ for name in "${names[@]}"; do
   streams=$((streams + $(size_of "$win/payload-generated/$name/$name.zip")))
 done
 overhead=$(($(size_of "$image") - streams))
-echo "== the setup image (payload: ${built_payload:-the build's own})"
+[ -n "$built_payload" ] || built_payload="the build's own"
+echo "== the setup image (payload: $built_payload)"
 echo "  vantrelDLSetup.exe: $(size_of "$image") bytes ($(mb "$(size_of "$image")")), of which $streams bytes of zlib streams"
 echo "  program, runtime and resources around the streams: $overhead bytes ($(mb $overhead); goal: at most 0.60 MB)"
 
 # The flags with which the build compiles the generated payload sources.
 flags_make=$win/CMakeFiles/payload_data.dir/flags.make
-cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:\(FILEPATH\|STRING\)=//p' "$win/CMakeCache.txt")
+cxx=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$win"/CMakeFiles/*/CMakeCXXCompiler.cmake | head -n 1)
 read -r -a cxx_flags < <(sed -n 's/^CXX_FLAGS = //p' "$flags_make")
 
-# Compiles the generated sources in $1 two at a time (the build's -j2); prints the seconds.
+# Compiles the generated sources in $1 two at a time (the build's -j2); prints the seconds
+# on the clock, then the compiler's processor seconds (on a shared machine the clock also
+# counts other people's work).
 compile_seconds() {
-  local start end
+  local start end cpu
   start=$(date +%s.%N)
-  find "$1" -name '*.cpp' -print0 | xargs -0 -P 2 -I{} "$cxx" "${cxx_flags[@]}" -c {} -o {}.obj
+  cpu=$( { TIMEFORMAT='%U %S'; time find "$1" -name '*.cpp' -print0 |
+    xargs -0 -P 2 -I{} "$cxx" "${cxx_flags[@]}" -c {} -o {}.obj >&2; } 2>&1 | tail -n 1) || return 1
   end=$(date +%s.%N)
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", b - a }'
+  awk -v a="$start" -v b="$end" -v c="$cpu" 'BEGIN { split(c, t, " "); printf "%.1f %.1f", b - a, t[1] + t[2] }'
 }
 
 # One payload: $1 a label, $2 a folder of inputs (empty: the build's own).
@@ -72,11 +76,17 @@ bench_payload() {
   echo "== extraction against its floor, under Wine ($label payload)"
   "$root/scripts/wine-run.sh" "$prefix" "$win/win_extract.exe" "Z:$win/bench-extract" "${stream_args[@]}"
 
-  compile_time[$label]=$(compile_seconds "$dir/generated")
-  echo "== compiling the generated sources ($label payload, two at a time): ${compile_time[$label]} s"
+  read -r wall cpu < <(compile_seconds "$dir/generated") || true
+  if [ -z "${cpu:-}" ]; then
+    echo "compiling the generated sources of the $label payload failed" >&2
+    exit 1
+  fi
+  compile_wall[$label]=$wall
+  compile_cpu[$label]=$cpu
+  echo "== compiling the generated sources ($label payload, two at a time): $wall s ($cpu s of processor time)"
 }
 
-declare -A compile_time
+declare -A compile_wall compile_cpu
 bench_payload own ""
 if [ -n "${PAYLOAD_INPUT_DIR:-}" ]; then
   if [ ! -d "$PAYLOAD_INPUT_DIR" ]; then
@@ -84,6 +94,8 @@ if [ -n "${PAYLOAD_INPUT_DIR:-}" ]; then
     exit 1
   fi
   bench_payload release "$PAYLOAD_INPUT_DIR"
-  added=$(awk -v a="${compile_time[own]}" -v b="${compile_time[release]}" 'BEGIN { printf "%.1f", b - a }')
-  echo "  the release payload's sources add $added s to the build (goal: at most 15 s on 2 cores)"
+  added=$(awk -v a="${compile_wall[own]}" -v b="${compile_wall[release]}" 'BEGIN { printf "%.1f", b - a }')
+  added_cpu=$(awk -v a="${compile_cpu[own]}" -v b="${compile_cpu[release]}" 'BEGIN { printf "%.1f", b - a }')
+  echo "  the release payload's sources add $added s to the build ($added_cpu s of processor time;" \
+    "goal: at most 15 s on 2 cores)"
 fi
