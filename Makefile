@@ -37,7 +37,7 @@ test-heap: deps all
 	  ctest --output-on-failure -j $(JOBS) -R '^(win|e2e)\.'
 
 bench: deps all
-	@scripts/run-benchmarks.sh
+	@PAYLOAD_INPUT_DIR="$(PAYLOAD_INPUT_DIR)" scripts/run-benchmarks.sh
 
 clean:
 	rm -rf $(BUILD) $(DIST)

@@ -1,8 +1,12 @@
-// Times the payload source generator on a 5 MB stream against `xxd -i` on the same stream.
+// Times the payload source generator against `xxd -i` on the same streams.
+//
+//   host_generate [STREAM...]   the given zlib stream files (a payload's), or without
+//                               arguments one 5 MB stream of fixed-seed random bytes
 //
 // Both turn every byte into a "0x.., " token; the generator's text is about the same size as
-// xxd's. The goal is at most a quarter of xxd's time. Each side runs three times; the best
-// time counts.
+// xxd's. The goal is at most a quarter of xxd's time. Each side runs five times, taking
+// turns; the medians count.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -23,61 +27,90 @@ namespace {
 
 // The size of the largest payload stream (the installed application's).
 constexpr std::size_t kStreamLength = 5007729;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
-double bestSeconds(const std::function<bool()>& run)
+double seconds(const std::function<bool()>& run)
 {
-    double best = 1e30;
-    for (int i = 0; i < kRuns; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        if (!run()) return -1.0;
-        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        if (took.count() < best) best = took.count();
-    }
-    return best;
+    auto start = std::chrono::steady_clock::now();
+    if (!run()) return -1.0;
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return took.count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+std::string shellQuoted(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
 }
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     const fs::path dir = fs::temp_directory_path() / ("payloadgen-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    const fs::path stream = dir / "vantrelDL.exe.zip";
-    {
+    std::vector<fs::path> streams(argv + 1, argv + argc);
+    if (streams.empty()) {
         // Deflate output looks random, so the stream is fixed-seed random bytes.
+        streams.push_back(dir / "vantrelDL.exe.zip");
         std::vector<unsigned char> bytes(kStreamLength);
         std::uint32_t state = 20240101u;
         for (unsigned char& b : bytes) {
             state = state * 1664525u + 1013904223u;
             b = static_cast<unsigned char>(state >> 24);
         }
-        std::ofstream(stream, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::ofstream(streams[0], std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
+    std::uintmax_t streamBytes = 0;
+    for (const fs::path& stream : streams) streamBytes += fs::file_size(stream);
 
+    // Each stream's sources in a folder of their own, as the build makes them.
     TZLibWrapper tz;
-    const double generator = bestSeconds([&] {
-        return tz.createCPPDataFile(AnsiString(stream.string()), AnsiString((dir / "vantrelDL.exe").string())) == 0;
-    });
-    std::printf("createCPPDataFile: %8.1f ms for %zu bytes (%ju bytes of source text)\n", generator * 1000.0,
-                kStreamLength, static_cast<std::uintmax_t>(fs::file_size(dir / "vantrelDL.exe.cpp")));
+    auto generateAll = [&] {
+        for (const fs::path& stream : streams) {
+            const fs::path out = dir / "generated" / stream.stem();
+            fs::create_directories(out);
+            if (tz.createCPPDataFile(AnsiString(stream.string()), AnsiString((out / stream.stem()).string())) != 0)
+                return false;
+        }
+        return true;
+    };
+    std::string xxdCommand = "true";
+    for (const fs::path& stream : streams)
+        xxdCommand += " && xxd -i " + shellQuoted(stream.string()) + " > " +
+                      shellQuoted((dir / (stream.filename().string() + ".xxd.txt")).string());
+    const bool haveXxd = std::system("command -v xxd >/dev/null 2>&1") == 0;
+
+    std::vector<double> generator, xxd;
+    for (int i = 0; i < kRuns; ++i) {
+        fs::remove_all(dir / "generated");
+        generator.push_back(seconds(generateAll));
+        if (generator.back() < 0) {
+            std::printf("createCPPDataFile failed\n");
+            return 1;
+        }
+        if (haveXxd) xxd.push_back(seconds([&] { return std::system(xxdCommand.c_str()) == 0; }));
+    }
+    std::printf("  %zu stream file(s), %ju bytes\n", streams.size(), streamBytes);
+    std::printf("  payloadgen generate: %8.1f ms\n", median(generator) * 1000.0);
 
     int status = 0;
-    if (generator < 0) {
-        std::printf("createCPPDataFile failed\n");
+    if (!haveXxd) {
+        std::printf("  xxd -i:              not installed here; no ratio\n");
+    } else if (*std::min_element(xxd.begin(), xxd.end()) < 0) {
+        std::printf("  xxd -i:              failed; no ratio\n");
         status = 1;
-    } else if (std::system("command -v xxd >/dev/null 2>&1") != 0) {
-        std::printf("xxd -i:            not installed here; no ratio\n");
     } else {
-        const std::string command = "xxd -i '" + stream.string() + "' > '" + (dir / "xxd.txt").string() + "'";
-        const double xxd = bestSeconds([&] { return std::system(command.c_str()) == 0; });
-        if (xxd < 0) {
-            std::printf("xxd -i:            failed; no ratio\n");
-        } else {
-            std::printf("xxd -i:            %8.1f ms (%ju bytes of text)\n", xxd * 1000.0,
-                        static_cast<std::uintmax_t>(fs::file_size(dir / "xxd.txt")));
-            std::printf("ratio:             %8.3f (generator / xxd; goal <= 0.250)\n", generator / xxd);
-        }
+        std::printf("  xxd -i:              %8.1f ms\n", median(xxd) * 1000.0);
+        std::printf("  ratio generate / xxd -i: %.3f (goal: at most 0.250; medians of %d runs)\n",
+                    median(generator) / median(xxd), kRuns);
     }
 
     std::error_code ignored;

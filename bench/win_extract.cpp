@@ -1,139 +1,75 @@
-// Extraction of the eight payload files at the sizes of the present payload, against the
-// lower bound measured in the same run: inflating the same streams to memory and writing
-// each output with one large write. Also the peak memory of the extraction, measured in a
-// child process so that generating the inputs does not count.
+// Extraction of a payload against its floor, both measured the same way in one run.
 //
-//   win_extract            timing and memory (the goal: extraction within 1.4 times the bound)
-//   win_extract --memory FOLDER FILE...   (the child: extracts the streams saved in FOLDER)
+// The floor: inflating the same streams from the same chunks with a fixed 1 MiB output buffer
+// and one write per full buffer, into new files. The extraction: the setup's own
+// unzipChunkedFile for every file (chunks to ".zip", ".zip" to file, ".zip" deleted, memo
+// lines). Each run is a process of its own that loads the streams and then times only the
+// work; the folder is emptied before each run, untimed. One warm-up of each, then the median
+// of kRuns runs of each, the two kinds taking turns.
+//
+//   win_extract WORKFOLDER STREAM...                 STREAM: a zlib stream file <name>.zip
+//   win_extract --child floor|extract WORKFOLDER STREAM...   (one timed run)
+#include "language/stringRes.h"
 #include "payload/TZLibWrapper.h"
 #include "wizard/mainDlg.h"
-#include "language/stringRes.h"
 
 #include <windows.h>
 #include <psapi.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct Sample {
-    const wchar_t* name;
-    unsigned installedSize;
-    double streamShare;  // stream length / installed length of the real file
-};
-
-// Installed sizes and compressibility of the present payload.
-const Sample samples[] = {
-    {L"vantrelDLUninst.exe", 13172440, 3240730.0 / 13172440},
-    {L"vantrelDL.exe", 18923585, 5007729.0 / 18923585},
-    {L"vantrelDL_gb.xml", 32750, 4670.0 / 32750},
-    {L"vantrelDL_de.xml", 35724, 5371.0 / 35724},
-    {L"vantrelDL_fr.xml", 35746, 5473.0 / 35746},
-    {L"vantrelDL_es.xml", 35072, 5362.0 / 35072},
-    {L"libeay32.dll", 2082304, 928354.0 / 2082304},
-    {L"libssl32.dll", 384512, 166679.0 / 384512},
-};
-constexpr int kRounds = 3;
-
-// Deterministic content: stretches of random bytes (which do not compress) between
-// stretches of a repeated text (which nearly vanishes), in the proportion that gives the
-// real file's stream length.
-std::vector<unsigned char> makeContent(unsigned size, double share, uint32_t seed)
-{
-    std::vector<unsigned char> out(size);
-    uint32_t x = seed;
-    auto next = [&x] {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        return x;
-    };
-    const char pattern[] = "vantrel downloader payload sample text, ";
-    const unsigned block = 4096;
-    for (unsigned at = 0; at < size; at += block) {
-        unsigned n = size - at < block ? size - at : block;
-        bool randomBlock = (next() % 10000) < share * 10000;
-        for (unsigned i = 0; i < n; ++i)
-            out[at + i] = randomBlock ? static_cast<unsigned char>(next()) : pattern[(at + i) % (sizeof pattern - 1)];
-    }
-    return out;
-}
+constexpr int kRuns = 7;
+constexpr unsigned kFloorBuffer = 1u << 20;
 
 struct Stream {
-    std::wstring name;
-    unsigned installedSize;
+    std::wstring name;  // the installed file's name
     std::vector<unsigned char> bytes;
     std::vector<unsigned char*> chunks;
-    unsigned lastChunk;
+    unsigned lastChunk = 0;
 };
 
-void cut(Stream& s)
+std::wstring baseName(const std::wstring& path)
 {
-    s.chunks.clear();
-    for (unsigned at = 0; at < s.bytes.size(); at += payloadChunkSize) s.chunks.push_back(s.bytes.data() + at);
-    unsigned rest = static_cast<unsigned>(s.bytes.size() % payloadChunkSize);
-    s.lastChunk = rest ? rest : payloadChunkSize;
+    size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-double seconds(LARGE_INTEGER from, LARGE_INTEGER to)
+bool loadStream(const std::wstring& path, Stream& s)
 {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return double(to.QuadPart - from.QuadPart) / double(f.QuadPart);
+    std::wstring name = baseName(path);
+    if (name.size() <= 4 || name.compare(name.size() - 4, 4, L".zip") != 0) return false;
+    s.name = name.substr(0, name.size() - 4);
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size;
+    bool ok = GetFileSizeEx(f, &size) && size.QuadPart > 0;
+    if (ok) {
+        s.bytes.resize(static_cast<size_t>(size.QuadPart));
+        DWORD got = 0;
+        ok = ReadFile(f, s.bytes.data(), static_cast<DWORD>(s.bytes.size()), &got, nullptr) && got == s.bytes.size();
+    }
+    CloseHandle(f);
+    if (!ok) return false;
+    // Cut as the build cuts: full chunks, then the rest.
+    for (size_t at = 0; at < s.bytes.size(); at += payloadChunkSize) s.chunks.push_back(s.bytes.data() + at);
+    unsigned rest = static_cast<unsigned>(s.bytes.size() % payloadChunkSize);
+    s.lastChunk = rest ? rest : payloadChunkSize;
+    return true;
 }
 
 double now()
 {
-    static LARGE_INTEGER start = [] {
-        LARGE_INTEGER t;
-        QueryPerformanceCounter(&t);
-        return t;
-    }();
-    LARGE_INTEGER t;
+    LARGE_INTEGER t, f;
     QueryPerformanceCounter(&t);
-    return seconds(start, t);
-}
-
-bool extractAll(TmainDlg& dlg, std::vector<Stream>& streams, const std::wstring& folder)
-{
-    TZLibWrapper tz;
-    for (Stream& s : streams) {
-        UnicodeString zip = UnicodeString((folder + s.name + L".zip").c_str());
-        if (!dlg.unzipChunkedFile(&tz, s.chunks.data(), static_cast<unsigned>(s.chunks.size()), payloadChunkSize,
-                                  s.lastChunk, zip))
-            return false;
-    }
-    return true;
-}
-
-// The bound: inflate to memory, one write per file.
-bool inflateAndWriteAll(std::vector<Stream>& streams, const std::wstring& folder)
-{
-    for (Stream& s : streams) {
-        std::vector<unsigned char> out(s.installedSize);
-        uLongf length = s.installedSize;
-        if (uncompress(out.data(), &length, s.bytes.data(), static_cast<uLong>(s.bytes.size())) != Z_OK) return false;
-        HANDLE f = CreateFileW((folder + s.name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (f == INVALID_HANDLE_VALUE) return false;
-        DWORD written = 0;
-        BOOL ok = WriteFile(f, out.data(), static_cast<DWORD>(length), &written, nullptr);
-        CloseHandle(f);
-        if (!ok || written != length) return false;
-    }
-    return true;
-}
-
-size_t privateBytes()
-{
-    PROCESS_MEMORY_COUNTERS pmc = {};
-    pmc.cb = sizeof pmc;
-    GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
-    return pmc.PagefileUsage;
+    QueryPerformanceFrequency(&f);
+    return double(t.QuadPart) / double(f.QuadPart);
 }
 
 size_t peakPrivateBytes()
@@ -144,144 +80,218 @@ size_t peakPrivateBytes()
     return pmc.PeakPagefileUsage;
 }
 
-// The child: loads the saved streams (as the image carries them), then extracts them.
-int measureMemory(int argc, wchar_t** argv)
+// The floor for one file: the chunks straight into inflate, 1 MiB out, one write per full buffer.
+bool inflateToFile(const Stream& s, unsigned char* buffer, const std::wstring& target)
 {
-    std::wstring folder = std::wstring(argv[2]) + L"\\";
-    std::vector<Stream> streams;
-    for (int i = 3; i < argc; ++i) {
-        Stream s;
-        s.name = argv[i];
-        FILE* f = _wfopen((folder + s.name + L".stream").c_str(), L"rb");
-        if (!f) return 2;
-        // Exactly the stream's size: a growing vector would raise the peak before we measure.
-        std::fseek(f, 0, SEEK_END);
-        s.bytes.reserve(static_cast<size_t>(std::ftell(f)));
-        std::fseek(f, 0, SEEK_SET);
-        unsigned char buffer[65536];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) s.bytes.insert(s.bytes.end(), buffer, buffer + n);
-        fclose(f);
-        cut(s);
-        streams.push_back(std::move(s));
+    HANDLE f = CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    z_stream z = {};
+    bool ok = inflateInit(&z) == Z_OK;
+    int ret = Z_OK;
+    z.next_out = buffer;
+    z.avail_out = kFloorBuffer;
+    for (size_t n = 0; ok && n < s.chunks.size() && ret != Z_STREAM_END; ++n) {
+        z.next_in = s.chunks[n];
+        z.avail_in = n + 1 < s.chunks.size() ? payloadChunkSize : s.lastChunk;
+        bool more = true;
+        while (ok && more) {
+            ret = inflate(&z, Z_NO_FLUSH);
+            if (ret != Z_OK && ret != Z_STREAM_END && ret != Z_BUF_ERROR) ok = false;
+            const bool full = z.avail_out == 0;
+            if (ok && (full || ret == Z_STREAM_END)) {
+                DWORD length = kFloorBuffer - z.avail_out, written = 0;
+                ok = length == 0 || (WriteFile(f, buffer, length, &written, nullptr) && written == length);
+                z.next_out = buffer;
+                z.avail_out = kFloorBuffer;
+            }
+            more = ret != Z_STREAM_END && (z.avail_in > 0 || full);
+        }
     }
-    createStringResFor(0x0409);
-    TmainDlg dlg(nullptr);
-    dlg.Memo2->Lines()->Add(_D("warm-up"));
-    size_t before = privateBytes();
-    if (peakPrivateBytes() > before) before = peakPrivateBytes();  // growth counts above any earlier peak
-    if (!extractAll(dlg, streams, folder)) return 3;
-    size_t growth = peakPrivateBytes() > before ? peakPrivateBytes() - before : 0;
-    FILE* out = _wfopen((folder + L"memory.txt").c_str(), L"w");
-    if (!out) return 4;
-    std::fprintf(out, "%zu %zu %zu\n", growth, before, peakPrivateBytes());
-    std::fclose(out);
-    return 0;
+    inflateEnd(&z);
+    if (!CloseHandle(f)) ok = false;
+    return ok && ret == Z_STREAM_END;
 }
 
-long runChild(const std::wstring& folder, const std::vector<std::wstring>& names)
+// One timed run; writes "seconds peak-growth-bytes" to the result file.
+int child(const std::wstring& mode, const std::wstring& folder, const std::wstring& resultFile,
+          const std::vector<std::wstring>& paths)
 {
+    std::vector<Stream> streams(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i)
+        if (!loadStream(paths[i], streams[i])) return 2;
+
+    bool ok = true;
+    double seconds = 0;
+    size_t growth = 0;
+    if (mode == L"floor") {
+        std::unique_ptr<unsigned char[]> buffer(new unsigned char[kFloorBuffer]);
+        double start = now();
+        for (const Stream& s : streams) ok = ok && inflateToFile(s, buffer.get(), folder + s.name);
+        seconds = now() - start;
+    } else {
+        createStringResFor(0x0409);
+        TmainDlg dlg(nullptr);
+        TZLibWrapper tz;
+        dlg.Memo2->Lines()->Add(_D("warm-up"));
+        size_t before = peakPrivateBytes();
+        double start = now();
+        for (Stream& s : streams) {
+            UnicodeString zip((folder + s.name + L".zip").c_str());
+            ok = ok && dlg.unzipChunkedFile(&tz, s.chunks.data(), static_cast<unsigned>(s.chunks.size()),
+                                            payloadChunkSize, s.lastChunk, zip);
+        }
+        seconds = now() - start;
+        growth = peakPrivateBytes() - before;
+    }
+    if (!ok) return 3;
+    FILE* out = _wfopen(resultFile.c_str(), L"w");
+    if (!out) return 4;
+    std::fprintf(out, "%.6f %zu\n", seconds, growth);
+    return std::fclose(out) == 0 ? 0 : 4;
+}
+
+void emptyFolder(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder + found.cFileName).c_str());
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+}
+
+// What a run left in the folder: total bytes, and whether any ".zip" stayed.
+unsigned long long folderBytes(const std::wstring& folder, bool& zipLeft)
+{
+    unsigned long long total = 0;
+    zipLeft = false;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+        total += (static_cast<unsigned long long>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+        std::wstring name = found.cFileName;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, L".zip") == 0) zipLeft = true;
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return total;
+}
+
+struct RunResult {
+    double seconds = -1;
+    size_t growth = 0;
+    unsigned long long written = 0;
+};
+
+RunResult runChild(const wchar_t* mode, const std::wstring& folder, const std::wstring& resultFile, int argc,
+                   wchar_t** argv)
+{
+    RunResult result;
+    emptyFolder(folder);
+    DeleteFileW(resultFile.c_str());
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    // No backslash before the closing quote: it would escape the quote.
-    std::wstring cmd = L"\"" + std::wstring(self) + L"\" --memory \"" + folder.substr(0, folder.size() - 1) + L"\"";
-    for (const auto& n : names) cmd += L" " + n;
+    std::wstring cmd = L"\"" + std::wstring(self) + L"\" --child " + mode + L" \"" + folder + L".\"";
+    for (int i = 2; i < argc; ++i) cmd += L" \"" + std::wstring(argv[i]) + L"\"";
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(self, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+    if (!CreateProcessW(self, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return result;
     WaitForSingleObject(pi.hProcess, INFINITE);
     DWORD code = 1;
     GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
-    if (code != 0) {
-        std::printf("  the measuring child failed with exit code %lu\n", code);
-        return -1;
+    FILE* in = code == 0 ? _wfopen(resultFile.c_str(), L"r") : nullptr;
+    if (!in) {
+        std::printf("  the %ls run failed (exit code %lu)\n", mode, code);
+        return result;
     }
-    FILE* in = _wfopen((folder + L"memory.txt").c_str(), L"r");
-    if (!in) return -1;
-    long growth = -1, before = 0, peak = 0;
-    if (std::fscanf(in, "%ld %ld %ld", &growth, &before, &peak) != 3) growth = -1;
-    std::printf("  child: private bytes %ld KB before the extraction, peak %ld KB\n", before / 1024, peak / 1024);
+    double seconds = -1;
+    size_t growth = 0;
+    if (std::fscanf(in, "%lf %zu", &seconds, &growth) == 2) {
+        result.seconds = seconds;
+        result.growth = growth;
+    }
     std::fclose(in);
-    return growth;
+    bool zipLeft = false;
+    result.written = folderBytes(folder, zipLeft);
+    if (zipLeft) {
+        std::printf("  the %ls run left a .zip file behind\n", mode);
+        result.seconds = -1;
+    }
+    return result;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc >= 3 && std::wstring(argv[1]) == L"--memory") return measureMemory(argc, argv);
+    if (argc >= 5 && std::wstring(argv[1]) == L"--child") {
+        std::wstring folder = argv[3];
+        if (!folder.empty() && folder.back() == L'.') folder.pop_back();
+        std::vector<std::wstring> paths(argv + 4, argv + argc);
+        return child(argv[2], folder, folder.substr(0, folder.size() - 1) + L"-result.txt", paths);
+    }
+    if (argc < 3) {
+        std::printf("usage: win_extract WORKFOLDER STREAM...\n");
+        return 2;
+    }
 
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + L"bench-extract\\";
+    std::wstring folder = argv[1];
+    if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
     CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring resultFile = folder.substr(0, folder.size() - 1) + L"-result.txt";
 
-    std::printf("preparing the eight payload files at their real sizes...\n");
-    std::vector<Stream> streams;
-    uint32_t seed = 12345;
-    unsigned long long installed = 0, streamed = 0;
-    for (const Sample& sample : samples) {
-        std::vector<unsigned char> content = makeContent(sample.installedSize, sample.streamShare, seed++);
+    unsigned long long streamed = 0;
+    for (int i = 2; i < argc; ++i) {
         Stream s;
-        s.name = sample.name;
-        s.installedSize = sample.installedSize;
-        uLongf bound = compressBound(static_cast<uLong>(content.size()));
-        s.bytes.resize(bound);
-        compress2(s.bytes.data(), &bound, content.data(), static_cast<uLong>(content.size()), Z_DEFAULT_COMPRESSION);
-        s.bytes.resize(bound);
-        cut(s);
-        installed += s.installedSize;
+        if (!loadStream(argv[i], s)) {
+            std::printf("cannot read the stream file %ls\n", argv[i]);
+            return 1;
+        }
         streamed += s.bytes.size();
-        FILE* f = _wfopen((folder + s.name + L".stream").c_str(), L"wb");
-        if (f) {
-            fwrite(s.bytes.data(), 1, s.bytes.size(), f);
-            fclose(f);
-        }
-        streams.push_back(std::move(s));
     }
-    std::printf("  %llu bytes installed from %llu bytes of streams\n", installed, streamed);
 
-    createStringResFor(0x0409);
-    TmainDlg dlg(nullptr);
-    double bestDesign = 1e30, bestBound = 1e30;
-    for (int round = 0; round < kRounds; ++round) {
-        double t0 = now();
-        if (!extractAll(dlg, streams, folder)) {
-            std::printf("extraction failed\n");
-            return 1;
+    std::vector<double> floorTimes, extractTimes;
+    size_t growth = 0;
+    unsigned long long installed = 0;
+    for (int run = 0; run <= kRuns; ++run) {
+        // Taking turns in both orders, so that neither always runs on a warmer cache.
+        const wchar_t* order[2] = {L"floor", L"extract"};
+        if (run % 2) std::swap(order[0], order[1]);
+        for (const wchar_t* mode : order) {
+            RunResult r = runChild(mode, folder, resultFile, argc, argv);
+            if (r.seconds < 0) return 1;
+            if (installed == 0) installed = r.written;
+            if (r.written != installed) {
+                std::printf("  the %ls run wrote %llu bytes, the other %llu\n", mode, r.written, installed);
+                return 1;
+            }
+            if (run == 0) continue;  // the warm-up
+            bool isFloor = std::wstring(mode) == L"floor";
+            (isFloor ? floorTimes : extractTimes).push_back(r.seconds);
+            if (!isFloor && r.growth > growth) growth = r.growth;
         }
-        double t1 = now();
-        if (!inflateAndWriteAll(streams, folder)) {
-            std::printf("bound run failed\n");
-            return 1;
-        }
-        double t2 = now();
-        if (t1 - t0 < bestDesign) bestDesign = t1 - t0;
-        if (t2 - t1 < bestBound) bestBound = t2 - t1;
     }
-    std::printf("extraction (chunks -> .zip -> file): %.3f s\n", bestDesign);
-    std::printf("bound (inflate to memory, one write): %.3f s\n", bestBound);
-    std::printf("ratio extraction / bound: %.2f (goal: at most 1.40)\n", bestDesign / bestBound);
-
-    std::vector<std::wstring> small, large;
-    for (const Sample& sample : samples) (sample.installedSize < 1000000 ? small : large).push_back(sample.name);
-    long smallGrowth = runChild(folder, small);
-    long largeGrowth = runChild(folder, large);
-    std::printf("peak private memory growth while extracting: small files %ld KB, large files (up to 19 MB) %ld KB\n",
-                smallGrowth / 1024, largeGrowth / 1024);
-    if (smallGrowth < 0 || largeGrowth < 0) return 1;
-    if (smallGrowth >= 0 && largeGrowth >= 0)
-        std::printf("memory growth ratio large / largest installed file: %.3f (goal: far below 1; it does not grow with size)\n",
-                    double(largeGrowth) / 18923585.0);
-
-    for (const Sample& sample : samples) {
-        DeleteFileW((folder + sample.name).c_str());
-        DeleteFileW((folder + sample.name + L".stream").c_str());
-    }
-    DeleteFileW((folder + L"memory.txt").c_str());
+    emptyFolder(folder);
     RemoveDirectoryW(folder.c_str());
+    DeleteFileW(resultFile.c_str());
+
+    const double floorTime = median(floorTimes), extractTime = median(extractTimes);
+    std::printf("  %d files, %llu bytes installed from %llu bytes of zlib streams\n", argc - 2, installed, streamed);
+    std::printf("  floor (inflate from the chunks, 1 MiB buffer, one write per full buffer): %.3f s\n", floorTime);
+    std::printf("  extraction (chunks -> .zip -> file, .zip deleted, memo lines):        %.3f s\n", extractTime);
+    std::printf("  (medians of %d runs each, every run its own process, after a warm-up)\n", kRuns);
+    std::printf("  ratio extraction / floor: %.2f (goal: at most 1.25)\n", extractTime / floorTime);
+    std::printf("  peak private memory growth while extracting: %zu KB\n", growth / 1024);
     return 0;
 }

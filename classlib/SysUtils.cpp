@@ -2,7 +2,7 @@
 #include "SysUtils.h"
 
 #include <cerrno>
-#include <charconv>
+#include <clocale>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -126,13 +126,14 @@ UnicodeString Trim(const UnicodeString& text) { return text.Trim(); }
 
 namespace {
 // The significant digits of a positive finite `value` rounded to `precision` digits, without
-// trailing zeros, and its decimal exponent: 1234.5 gives "12345" and 3. to_chars writes the
-// same text whatever the C runtime's locale is.
+// trailing zeros, and its decimal exponent: 1234.5 gives "12345" and 3. Only the digits and
+// the exponent of the C runtime's "%e" text are read, so its locale's decimal point does not
+// matter (and the program does without the large tables of std::to_chars).
 void significantDigits(double value, int precision, std::string& digits, int& exponent)
 {
     char buffer[64];
-    auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, precision - 1);
-    const std::string text(buffer, written.ptr);
+    std::snprintf(buffer, sizeof buffer, "%.*e", precision - 1, value);
+    const std::string text(buffer);
     const size_t e = text.find('e');
     digits.clear();
     for (size_t i = 0; i < e; ++i)
@@ -197,7 +198,7 @@ bool TryStrToFloat(const UnicodeString& text, double& value) { return TryStrToFl
 
 bool TryStrToFloat(const UnicodeString& text, double& value, const TFormatSettings& settings)
 {
-    // Rewritten as "-123.45e-6" for from_chars, which ignores the C runtime's locale.
+    // Rewritten as "-123.45e-6" with the C runtime's own decimal point for strtod.
     const WideStdString trimmed = text.Trim().str();
     const size_t n = trimmed.size();
     std::string canonical;
@@ -209,7 +210,7 @@ bool TryStrToFloat(const UnicodeString& text, double& value, const TFormatSettin
     int mantissaDigits = 0;
     for (; i < n && isAsciiDigit(trimmed[i]); ++i, ++mantissaDigits) canonical += static_cast<char>(trimmed[i]);
     if (i < n && trimmed[i] == settings.DecimalSeparator) {
-        canonical += '.';
+        canonical += *std::localeconv()->decimal_point;
         for (++i; i < n && isAsciiDigit(trimmed[i]); ++i, ++mantissaDigits) canonical += static_cast<char>(trimmed[i]);
     }
     if (mantissaDigits == 0) return false;
@@ -226,10 +227,11 @@ bool TryStrToFloat(const UnicodeString& text, double& value, const TFormatSettin
     }
     if (i != n) return false;
 
-    double parsed = 0.0;
-    const char* end = canonical.data() + canonical.size();
-    auto result = std::from_chars(canonical.data(), end, parsed);
-    if (result.ec != std::errc() || result.ptr != end) return false;
+    errno = 0;
+    char* end = nullptr;
+    const double parsed = std::strtod(canonical.c_str(), &end);
+    // Too large or too small for a double is no number.
+    if (errno == ERANGE || end != canonical.c_str() + canonical.size()) return false;
     value = parsed;
     return true;
 }

@@ -27,9 +27,13 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/payload/payloadgen.cpp)
 endif()
 
 # Benchmarks of the portable code: bench/host_*.cpp, run by `make bench`.
-file(GLOB HOST_BENCHES CONFIGURE_DEPENDS bench/host_*.cpp)
+sorted_glob(HOST_BENCHES bench/host_*.cpp)
 foreach(source ${HOST_BENCHES})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE classlib_core payload_core)
 endforeach()
+
+# Stand-ins of the release payload files at their release sizes, for benchmarks.
+add_executable(sample_payload bench/samplePayload.cpp)
+target_link_libraries(sample_payload PRIVATE ZLIB::ZLIB)

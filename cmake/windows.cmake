@@ -8,7 +8,7 @@ include(cmake/delayLoad.cmake)
 add_library(classlib_core STATIC ${CLASSLIB_CORE_SOURCES} classlib/SysUtilsWin.cpp)
 target_link_libraries(classlib_core PUBLIC delayed_shell32 delayed_user32)
 
-file(GLOB CLASSLIB_GUI_SOURCES CONFIGURE_DEPENDS classlib/*.cpp)
+sorted_glob(CLASSLIB_GUI_SOURCES classlib/*.cpp)
 list(REMOVE_ITEM CLASSLIB_GUI_SOURCES ${CLASSLIB_CORE_ALL} ${CMAKE_SOURCE_DIR}/classlib/SysUtilsHost.cpp
   ${CMAKE_SOURCE_DIR}/classlib/SysUtilsWin.cpp)
 add_library(classlib_gui STATIC ${CLASSLIB_GUI_SOURCES})
@@ -24,26 +24,28 @@ else()
 endif()
 
 # The library shared with the installed application, and the setup's own parts.
-file(GLOB WINUTIL_SOURCES CONFIGURE_DEPENDS winutil/*.cpp)
-file(GLOB LANGUAGE_SOURCES CONFIGURE_DEPENDS language/*.cpp)
+sorted_glob(WINUTIL_SOURCES winutil/*.cpp)
+sorted_glob(LANGUAGE_SOURCES language/*.cpp)
 add_library(winlib STATIC ${WINUTIL_SOURCES} ${LANGUAGE_SOURCES})
 target_link_libraries(winlib PUBLIC classlib_gui payload_core delayed_advapi32 delayed_psapi delayed_shlwapi)
 
 # The log viewer sits above the language manager, which it uses.
-file(GLOB LOGVIEWER_SOURCES CONFIGURE_DEPENDS logviewer/*.cpp)
+sorted_glob(LOGVIEWER_SOURCES logviewer/*.cpp)
 add_library(logviewer STATIC ${LOGVIEWER_SOURCES})
 target_link_libraries(logviewer PUBLIC winlib)
 
-file(GLOB SETUP_SOURCES CONFIGURE_DEPENDS startup/*.cpp wizard/*.cpp)
-list(REMOVE_ITEM SETUP_SOURCES ${CMAKE_SOURCE_DIR}/startup/main.cpp ${CMAKE_SOURCE_DIR}/startup/hardenedEntry.cpp)
+sorted_glob(SETUP_SOURCES startup/*.cpp wizard/*.cpp)
+list(REMOVE_ITEM SETUP_SOURCES ${CMAKE_SOURCE_DIR}/startup/main.cpp ${CMAKE_SOURCE_DIR}/startup/hardenedEntry.cpp
+  ${CMAKE_SOURCE_DIR}/startup/quietTerminate.cpp)
 add_library(setup_core STATIC ${SETUP_SOURCES})
 target_link_libraries(setup_core PUBLIC logviewer)
 
-add_executable(vantrelDLSetup WIN32 startup/main.cpp resources/setup.rc)
+add_executable(vantrelDLSetup WIN32 startup/main.cpp startup/quietTerminate.cpp resources/setup.rc)
 target_link_libraries(vantrelDLSetup PRIVATE setup_core)
 target_link_options(vantrelDLSetup PRIVATE -municode)
 use_hardened_entry(vantrelDLSetup)
 set_target_properties(vantrelDLSetup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${DIST_DIR})
+release_link_small(vantrelDLSetup)
 
 include(cmake/payloadFiles.cmake)
 # The flag pictures of the language menu, made from Debian's flag set at build time.
@@ -83,7 +85,7 @@ set(FULL_DISK_TESTS test_extraction test_installSafety)
 # program shows meanwhile takes the activation (all programs share the prefix's desktop).
 set(FOCUS_TESTS test_systemMessageBox)
 
-file(GLOB WINDOWS_TESTS CONFIGURE_DEPENDS tests/test_*.cpp)
+sorted_glob(WINDOWS_TESTS tests/test_*.cpp)
 foreach(source ${WINDOWS_TESTS})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source} resources/test.rc)
@@ -140,7 +142,7 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/payload/payloadgen.cpp)
 endif()
 
 # Benchmarks of the Windows code: bench/win_*.cpp, run under Wine by `make bench`.
-file(GLOB WIN_BENCHES CONFIGURE_DEPENDS bench/win_*.cpp)
+sorted_glob(WIN_BENCHES bench/win_*.cpp)
 foreach(source ${WIN_BENCHES})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source} resources/test.rc)

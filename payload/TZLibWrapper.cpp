@@ -16,29 +16,119 @@ namespace {
 // The work blocks of the stream loops.
 constexpr unsigned kBlock = 16384;
 
+// How the files of a stream loop are buffered: the 16 KiB loops read and write through a
+// large runtime buffer; the large-block inflate brings its own buffers and needs none.
+enum class Buffering { large, none };
+
 // Runs one stream loop between an open source and the destination that `openDestination`
 // creates; the destination is opened only once the source is open, so a missing source
 // leaves nothing behind.
 template <class OpenDestination, class Loop>
-int pipeFiles(TZLibWrapper& tz, File source, OpenDestination openDestination, Loop loop)
+int pipeFiles(TZLibWrapper& tz, File source, OpenDestination openDestination, Loop loop, Buffering buffering)
 {
     if (!source) return Z_STREAM_ERROR;
     File destination = openDestination();
     if (!destination) return Z_STREAM_ERROR;
-    source.setBuffer(payloadfiles::kLargeStreamBuffer);
-    destination.setBuffer(payloadfiles::kLargeStreamBuffer);
+    if (buffering == Buffering::large) {
+        source.setBuffer(payloadfiles::kLargeStreamBuffer);
+        destination.setBuffer(payloadfiles::kLargeStreamBuffer);
+    } else {
+        source.setUnbuffered();
+        destination.setUnbuffered();
+    }
 
     int ret = loop(source.get(), destination.get());
-    // With a large buffer most of the output is still in memory when the loop ends: a full
-    // disk shows only now, and a file that did not reach the disk is not a success.
-    if (ret == Z_OK && std::fflush(destination.get()) != 0) ret = Z_ERRNO;
     if (ret != Z_OK) tz.zerr(ret);
     source.close();
+    // Closing writes what a runtime buffer still holds: a full disk may show only now, and a
+    // file that did not reach the disk is not a success.
     if (!destination.close() && ret == Z_OK) {
         ret = Z_ERRNO;
         tz.zerr(ret);
     }
     return ret;
+}
+
+// The large-block inflate reads and writes in pieces of this size: few calls into the file
+// system, and buffers small enough that the heap hands the same memory to the next file
+// (fresh multi-megabyte blocks cost a page fault every 4 KiB, more than reading the stream).
+constexpr unsigned kInflateBlock = 256u * 1024;
+
+// Writes the first `length` bytes of `buffer`; false on a short write.
+bool writeAll(std::FILE* destination, const unsigned char* buffer, size_t length)
+{
+    return length == 0 || (std::fwrite(buffer, 1, length, destination) == length && !std::ferror(destination));
+}
+
+// The same results as inf() (one complete stream: 0; damaged, incomplete or needing a
+// dictionary: -3; read or write error: -1; -4 out of memory; bytes after the stream unread),
+// with large blocks: the stream read and the output written in 256 KiB pieces, a small
+// stream in one read of its own size. Whatever was inflated before a failure is written, as
+// inf() leaves it.
+int inflateLarge(std::FILE* source, std::FILE* destination)
+{
+    // A source that cannot be measured (not a disk file) gets the full block.
+    unsigned inputSize = kInflateBlock;
+    const long start = std::ftell(source);
+    if (start >= 0 && std::fseek(source, 0, SEEK_END) == 0) {
+        const long end = std::ftell(source);
+        if (std::fseek(source, start, SEEK_SET) != 0) return Z_ERRNO;
+        if (end > start && static_cast<unsigned long>(end - start) < kInflateBlock)
+            inputSize = static_cast<unsigned>(end - start);
+    }
+    std::unique_ptr<unsigned char[]> in(new (std::nothrow) unsigned char[inputSize]);
+    std::unique_ptr<unsigned char[]> out(new (std::nothrow) unsigned char[kInflateBlock]);
+    if (!in || !out) return Z_MEM_ERROR;
+
+    z_stream stream;
+    stream.zalloc = Z_NULL;
+    stream.zfree = Z_NULL;
+    stream.opaque = Z_NULL;
+    stream.avail_in = 0;
+    stream.next_in = Z_NULL;
+    int ret = inflateInit_(&stream, ZLIB_VERSION, static_cast<int>(sizeof(z_stream)));
+    if (ret != Z_OK) return ret;
+    stream.next_out = out.get();
+    stream.avail_out = kInflateBlock;
+    auto pending = [&] { return static_cast<size_t>(kInflateBlock - stream.avail_out); };
+    auto finish = [&](int result) {
+        inflateEnd(&stream);
+        return result;
+    };
+
+    do {
+        stream.avail_in = static_cast<uInt>(std::fread(in.get(), 1, inputSize, source));
+        if (std::ferror(source)) {
+            writeAll(destination, out.get(), pending());
+            return finish(Z_ERRNO);
+        }
+        if (stream.avail_in == 0) break;
+        stream.next_in = in.get();
+        bool more;
+        do {
+            ret = inflate(&stream, Z_NO_FLUSH);
+            if (ret == Z_NEED_DICT || ret == Z_DATA_ERROR || ret == Z_MEM_ERROR) {
+                if (!writeAll(destination, out.get(), pending())) return finish(Z_ERRNO);
+                return finish(ret == Z_NEED_DICT ? Z_DATA_ERROR : ret);
+            }
+            // One write per full buffer; the rest when the stream ends. A full buffer may
+            // leave output in zlib's window even when all input is taken: ask again.
+            const bool full = stream.avail_out == 0;
+            if (full || ret == Z_STREAM_END) {
+                if (!writeAll(destination, out.get(), pending())) return finish(Z_ERRNO);
+                stream.next_out = out.get();
+                stream.avail_out = kInflateBlock;
+            }
+            more = ret != Z_STREAM_END && (stream.avail_in > 0 || full);
+        } while (more);
+    } while (ret != Z_STREAM_END);
+
+    // A source that ran out before the stream ended (an empty one too) is incomplete.
+    if (ret != Z_STREAM_END) {
+        if (!writeAll(destination, out.get(), pending())) return finish(Z_ERRNO);
+        return finish(Z_DATA_ERROR);
+    }
+    return finish(Z_OK);
 }
 
 // Length of an open file from its end position; false when it cannot be positioned or does
@@ -68,7 +158,7 @@ int TZLibWrapper::compressFile(const AnsiString& source, const AnsiString& desti
     return pipeFiles(
         *this, payloadfiles::openAnsiName(source, "rb"),
         [&] { return payloadfiles::openAnsiName(destination, "wb"); },
-        [this](std::FILE* in, std::FILE* out) { return def(in, out, Z_DEFAULT_COMPRESSION); });
+        [this](std::FILE* in, std::FILE* out) { return def(in, out, Z_DEFAULT_COMPRESSION); }, Buffering::large);
 }
 
 int TZLibWrapper::uncompressFile(const AnsiString& source, const AnsiString& destination)
@@ -76,7 +166,7 @@ int TZLibWrapper::uncompressFile(const AnsiString& source, const AnsiString& des
     return pipeFiles(
         *this, payloadfiles::openAnsiName(source, "rb"),
         [&] { return payloadfiles::openAnsiName(destination, "wb"); },
-        [this](std::FILE* in, std::FILE* out) { return inf(in, out); });
+        inflateLarge, Buffering::none);
 }
 
 int TZLibWrapper::compressFile(const UnicodeString& source, const UnicodeString& destination)
@@ -84,7 +174,7 @@ int TZLibWrapper::compressFile(const UnicodeString& source, const UnicodeString&
     return pipeFiles(
         *this, payloadfiles::openUnicodeName(payloadfiles::withoutQuotes(source), "rb"),
         [&] { return payloadfiles::openUnicodeName(payloadfiles::withoutQuotes(destination), "wb"); },
-        [this](std::FILE* in, std::FILE* out) { return def(in, out, Z_DEFAULT_COMPRESSION); });
+        [this](std::FILE* in, std::FILE* out) { return def(in, out, Z_DEFAULT_COMPRESSION); }, Buffering::large);
 }
 
 int TZLibWrapper::uncompressFile(const UnicodeString& source, const UnicodeString& destination)
@@ -92,7 +182,7 @@ int TZLibWrapper::uncompressFile(const UnicodeString& source, const UnicodeStrin
     return pipeFiles(
         *this, payloadfiles::openUnicodeName(payloadfiles::withoutQuotes(source), "rb"),
         [&] { return payloadfiles::openUnicodeName(payloadfiles::withoutQuotes(destination), "wb"); },
-        [this](std::FILE* in, std::FILE* out) { return inf(in, out); });
+        inflateLarge, Buffering::none);
 }
 
 int TZLibWrapper::def(std::FILE* source, std::FILE* destination, int level)
@@ -255,7 +345,8 @@ int TZLibWrapper::writeChunkedFileFromBuffer(unsigned char* const* chunks, unsig
     File file = payloadfiles::openUnicodeName(payloadfiles::withoutQuotes(fileName), "wb");
     if (!file) return 0;
 
-    // Each chunk goes out in one write; the runtime passes writes of this size straight on.
+    // Each chunk goes out in one write, straight from the chunk to the file system.
+    file.setUnbuffered();
     bool wroteAny = false;
     bool allWritten = true;
     for (unsigned n = 0; n + 1 < numChunks; ++n) {

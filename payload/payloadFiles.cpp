@@ -28,6 +28,11 @@ void File::setBuffer(std::size_t size)
     if (buffer && std::setvbuf(stream_, buffer.get(), _IOFBF, size) == 0) buffer_ = std::move(buffer);
 }
 
+void File::setUnbuffered()
+{
+    if (stream_ && std::setvbuf(stream_, nullptr, _IONBF, 0) == 0) buffer_.reset();
+}
+
 bool File::close()
 {
     if (!stream_) return true;

@@ -31,6 +31,9 @@ public:
     // Gives the stream a buffer of `size` bytes; only before its first read or write. When the
     // runtime refuses, the stream keeps its own buffer.
     void setBuffer(std::size_t size);
+    // No runtime buffer at all: every read and write goes straight between the caller's
+    // memory and the file system, one call each. Only before the first read or write.
+    void setUnbuffered();
     // False when the buffered bytes could not be written or the runtime failed to close.
     // Closing a closed (or never opened) file returns true.
     bool close();

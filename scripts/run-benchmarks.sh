@@ -1,15 +1,101 @@
 #!/usr/bin/env bash
-# Runs every benchmark of bench/: the native ones, then the Windows ones under Wine.
+# make bench: every figure with its goal, each ratio measured side by side in one run.
+#
+#   the setup image: its size and what it carries besides the zlib streams
+#   per payload (the build's own; and the one in PAYLOAD_INPUT_DIR when that names a folder):
+#     payloadgen generate against xxd -i on the payload's streams
+#     the extraction against its floor, under Wine
+#     compiling the payload's generated sources (the release payload: the time it adds)
+#
+# Files missing from PAYLOAD_INPUT_DIR are taken from the build's own, as the build does.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-for src in "$root"/bench/host_*.cpp; do
-  name=$(basename "$src" .cpp)
-  echo "== $name"
-  (cd "$root/build/host" && "./$name")
+host=$root/build/host
+win=$root/build/win
+prefix=$win/wineprefix-test
+work=$(mktemp -d "${TMPDIR:-/tmp}/vantrelDL-bench.XXXXXX")
+cleanup() {
+  rm -rf "$work" "$win/bench-extract" "$win/bench-extract-result.txt"
+  "$root/scripts/wine-prefix.sh" "$prefix" stop >/dev/null 2>&1 || true
+}
+trap cleanup EXIT
+
+# The payload files in the order the setup installs them.
+mapfile -t names < <(sed -n 's/^L"\(.*\)",$/\1/p' "$win/generated/payloadNames.inc")
+mb() { awk -v b="$1" 'BEGIN { printf "%.2f MB", b / 1e6 }'; }
+size_of() { stat -c %s "$1"; }
+
+# ---- the image that the build made
+built_payload=$(sed -n 's/^PAYLOAD_INPUT_DIR:PATH=//p' "$win/CMakeCache.txt")
+image=$root/dist/vantrelDLSetup.exe
+streams=0
+for name in "${names[@]}"; do
+  streams=$((streams + $(size_of "$win/payload-generated/$name/$name.zip")))
 done
-for src in "$root"/bench/win_*.cpp; do
-  name=$(basename "$src" .cpp)
-  echo "== $name (under Wine)"
-  "$root/scripts/wine-run.sh" "$root/build/win/wineprefix-test" "$root/build/win/$name.exe"
-done
-"$root/scripts/wine-prefix.sh" "$root/build/win/wineprefix-test" stop
+overhead=$(($(size_of "$image") - streams))
+[ -n "$built_payload" ] || built_payload="the build's own"
+echo "== the setup image (payload: $built_payload)"
+echo "  vantrelDLSetup.exe: $(size_of "$image") bytes ($(mb "$(size_of "$image")")), of which $streams bytes of zlib streams"
+echo "  program, runtime and resources around the streams: $overhead bytes ($(mb $overhead); goal: at most 0.60 MB)"
+
+# The flags with which the build compiles the generated payload sources.
+flags_make=$win/CMakeFiles/payload_data.dir/flags.make
+cxx=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$win"/CMakeFiles/*/CMakeCXXCompiler.cmake | head -n 1)
+read -r -a cxx_flags < <(sed -n 's/^CXX_FLAGS = //p' "$flags_make")
+
+# Compiles the generated sources in $1 two at a time (the build's -j2); prints the seconds
+# on the clock, then the compiler's processor seconds (on a shared machine the clock also
+# counts other people's work).
+compile_seconds() {
+  local start end cpu
+  start=$(date +%s.%N)
+  cpu=$( { TIMEFORMAT='%U %S'; time find "$1" -name '*.cpp' -print0 |
+    xargs -0 -P 2 -I{} "$cxx" "${cxx_flags[@]}" -c {} -o {}.obj >&2; } 2>&1 | tail -n 1) || return 1
+  end=$(date +%s.%N)
+  awk -v a="$start" -v b="$end" -v c="$cpu" 'BEGIN { split(c, t, " "); printf "%.1f %.1f", b - a, t[1] + t[2] }'
+}
+
+# One payload: $1 a label, $2 a folder of inputs (empty: the build's own).
+bench_payload() {
+  local label=$1 inputs=$2 dir=$work/$1 name input
+  mkdir -p "$dir/streams" "$dir/generated"
+  local stream_args=() stream_files=()
+  for name in "${names[@]}"; do
+    input=$win/payload-inputs/$name
+    [ -n "$inputs" ] && [ -f "$inputs/$name" ] && input=$inputs/$name
+    "$host/payloadgen" compress "$input" "$dir/streams/$name.zip"
+    mkdir -p "$dir/generated/$name"
+    "$host/payloadgen" generate "$dir/streams/$name.zip" "$dir/generated/$name/$name"
+    stream_files+=("$dir/streams/$name.zip")
+    stream_args+=("Z:$dir/streams/$name.zip")
+  done
+
+  echo "== payloadgen generate against xxd -i ($label payload)"
+  (cd "$host" && ./host_generate "${stream_files[@]}")
+
+  echo "== extraction against its floor, under Wine ($label payload)"
+  "$root/scripts/wine-run.sh" "$prefix" "$win/win_extract.exe" "Z:$win/bench-extract" "${stream_args[@]}"
+
+  read -r wall cpu < <(compile_seconds "$dir/generated") || true
+  if [ -z "${cpu:-}" ]; then
+    echo "compiling the generated sources of the $label payload failed" >&2
+    exit 1
+  fi
+  compile_wall[$label]=$wall
+  compile_cpu[$label]=$cpu
+  echo "== compiling the generated sources ($label payload, two at a time): $wall s ($cpu s of processor time)"
+}
+
+declare -A compile_wall compile_cpu
+bench_payload own ""
+if [ -n "${PAYLOAD_INPUT_DIR:-}" ]; then
+  if [ ! -d "$PAYLOAD_INPUT_DIR" ]; then
+    echo "PAYLOAD_INPUT_DIR=$PAYLOAD_INPUT_DIR is not a folder" >&2
+    exit 1
+  fi
+  bench_payload release "$PAYLOAD_INPUT_DIR"
+  added=$(awk -v a="${compile_wall[own]}" -v b="${compile_wall[release]}" 'BEGIN { printf "%.1f", b - a }')
+  added_cpu=$(awk -v a="${compile_cpu[own]}" -v b="${compile_cpu[release]}" 'BEGIN { printf "%.1f", b - a }')
+  echo "  the release payload's sources add $added s to the build ($added_cpu s of processor time;" \
+    "goal: at most 15 s on 2 cores)"
+fi
