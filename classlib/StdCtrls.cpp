@@ -187,12 +187,29 @@ void TMemoLines::join(const TStringList& lines)
     memo_.SetText(text);
 }
 
-int TMemoLines::Count() const
+namespace {
+// The number of lines TStrings::SetText makes of `text`: each CR, LF or CR LF ends one,
+// and text after the last break is one more.
+int lineCountOf(const UnicodeString& text)
 {
-    TStringList lines;
-    split(lines);
-    return lines.Count();
+    const WideStdString& s = text.str();
+    int count = 0;
+    size_t i = 0, start = 0;
+    while (i < s.size()) {
+        if (s[i] == _D('\r') || s[i] == _D('\n')) {
+            ++count;
+            if (s[i] == _D('\r') && i + 1 < s.size() && s[i + 1] == _D('\n')) ++i;
+            start = ++i;
+        } else {
+            ++i;
+        }
+    }
+    return count + (start < s.size() ? 1 : 0);
 }
+}  // namespace
+
+// Counted without building the list: a progress memo asks for it with every line added.
+int TMemoLines::Count() const { return lineCountOf(memo_.Text()); }
 
 UnicodeString TMemoLines::Get(int index) const
 {
@@ -212,10 +229,8 @@ void TMemoLines::Put(int index, const UnicodeString& text)
 void TMemoLines::Insert(int index, const UnicodeString& text)
 {
     if (memo_.OnLineAdded) memo_.OnLineAdded(text);
-    TStringList lines;
-    split(lines);
-    if (index == lines.Count()) {
-        UnicodeString current = memo_.Text();
+    UnicodeString current = memo_.Text();
+    if (index == lineCountOf(current)) {
         // Appending keeps the caret at the new line, as a progress log needs.
         if (!current.IsEmpty() && current[current.Length()] != _D('\n')) {
             if (memo_.HandleAllocated()) {
@@ -227,6 +242,8 @@ void TMemoLines::Insert(int index, const UnicodeString& text)
             }
         }
     }
+    TStringList lines;
+    lines.SetText(current);
     lines.Insert(index, text);
     join(lines);
 }

@@ -121,6 +121,13 @@ add_test(NAME e2e.app COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/app.sh
   ${WINE_TEST_PREFIX} $<TARGET_FILE:vantrelDLSetup> $<TARGET_FILE:wizardctl>)
 set_tests_properties(e2e.app PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE)
 
+# Unattended installations: switches, exit codes, the installed-programs entry, upgrades
+# and the quiet uninstall.
+add_test(NAME e2e.silent COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/silent.sh
+  ${WINE_TEST_PREFIX} $<TARGET_FILE:vantrelDLSetup> $<TARGET_FILE:wizardctl> ${CMAKE_BINARY_DIR}/payload-inputs
+  ${TEST_FIXTURE_DIR})
+set_tests_properties(e2e.silent PROPERTIES FIXTURES_REQUIRED "wine;disks" RUN_SERIAL TRUE)
+
 # Planted DLLs of common names never run: beside the setup, the application, the uninstaller
 # and in the temporary folder; and the programs import only what the system protects.
 include(cmake/plantedDlls.cmake)

@@ -132,7 +132,7 @@ const TextEntry germanSafetyTexts[] = {
     {50, _D("---> FEHLER : konnte nicht r\u00fcckg\u00e4ngig gemacht werden : ")},
 };
 
-// Ids 60..62: unattended installations (command line, exit codes, rights).
+// Ids 60..63: unattended installations (command line, exit codes, rights, the installed-programs entry).
 const TextEntry englishUnattendedTexts[] = {
     {60, _D("vantrelDLSetup.exe [/S] [/LOG=file] [/ALLUSERS | /CURRENTUSER] [/NODESKTOPICON] [/NOSTARTMENU]\r\n")
          _D("        [/START] [/LANG=en|de] [/D=folder]\r\n\r\n")
@@ -151,6 +151,7 @@ const TextEntry englishUnattendedTexts[] = {
          _D("3 not enough disk space, 4 folder refused, 5 bad command line, 6 elevation refused, 7 damaged setup program")},
     {61, _D("unknown or misplaced command line switch : ")},
     {62, _D("an installation for all users (/ALLUSERS) needs administrator rights !")},
+    {63, _D("---> ERROR : unable to add vantrelDL to the list of installed programs !")},
 };
 
 const TextEntry germanUnattendedTexts[] = {
@@ -172,6 +173,7 @@ const TextEntry germanUnattendedTexts[] = {
          _D("7 Installationsprogramm besch\u00e4digt")},
     {61, _D("unbekannter oder falsch platzierter Befehlszeilenschalter : ")},
     {62, _D("eine Installation f\u00fcr alle Benutzer (/ALLUSERS) ben\u00f6tigt Administratorrechte !")},
+    {63, _D("---> FEHLER : vantrelDL konnte nicht in die Liste der installierten Programme eingetragen werden !")},
 };
 
 // Ids 1001..1005 (buttons) and 1010..1014 (captions) of our message boxes. They are

@@ -95,9 +95,17 @@ SetupSwitches parseSetupCommandLine(const UnicodeString& commandLine)
     while (at < line.size() && result.error.IsEmpty()) {
         skipBlanks(line, at);
         if (at >= line.size()) break;
-        if (startsWithNoCase(line, at, L"/D=")) {
+        // /D= takes the rest of the line, also when the whole switch was put in quotes
+        // ("/D=C:\My Programs", as a program that starts us quotes an argument with blanks).
+        bool quotedSwitch = line[at] == L'"' && startsWithNoCase(line, at + 1, L"/D=");
+        if (quotedSwitch || startsWithNoCase(line, at, L"/D=")) {
+            std::wstring value = line.substr(at + (quotedSwitch ? 4 : 3));
+            if (quotedSwitch) {
+                while (!value.empty() && isBlank(value.back())) value.pop_back();
+                if (!value.empty() && value.back() == L'"') value.pop_back();
+            }
             result.folderGiven = true;
-            result.folder = UnicodeString(folderValue(line.substr(at + 3)).c_str());
+            result.folder = UnicodeString(folderValue(value).c_str());
             break;
         }
         size_t wordStart = at;

@@ -65,6 +65,7 @@ void runSetup(privileges privilegeLevel)
         TStyleManager::TrySetStyle(_D("Smokey Quartz Kamri"), true);
         Application->CreateForm(mainDlg);
         mainDlg->privilegeLevel = privilegeLevel;
+        mainDlg->registerInstallation = true;
         Application->Run();
     });
     write2logFile(_D("runSetup(): end"), false);

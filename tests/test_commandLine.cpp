@@ -38,6 +38,7 @@ const Case cases[] = {
     {L"setup.exe /CURRENTUSER /LANG=en /S", nullptr, false, true, false, nullptr, L"", Scope::CurrentUser, false, false, false, 0x0409, L"/CURRENTUSER /LANG=en /S"},
     // /D= takes the rest of the line: blanks, slashes and quotes inside are the folder's.
     {L"setup.exe /S /D=C:\\odd /S folder  ", nullptr, false, true, false, L"C:\\odd /S folder", L"", Scope::Default, false, false, false, 0, L"/S /D=C:\\odd /S folder"},
+    {L"setup.exe /S \"/D=C:\\e2e silent one\"", nullptr, false, true, false, L"C:\\e2e silent one", L"", Scope::Default, false, false, false, 0, L"/S \"/D=C:\\e2e silent one\""},
     {L"setup.exe /D=", nullptr, false, false, false, L"", L"", Scope::Default, false, false, false, 0, L"/D="},
     {L"setup.exe /?", nullptr, false, false, true, nullptr, L"", Scope::Default, false, false, false, 0, L"/?"},
     {L"setup.exe /S /HELP", nullptr, false, true, true, nullptr, L"", Scope::Default, false, false, false, 0, L"/S /HELP"},

@@ -47,10 +47,36 @@ public:
                      UnicodeString a5) override
     {
         ++relaunches;
-        EXPECT_TRUE((exe + a1 + a2 + a3 + a4 + a5).IsEmpty()) << "the entry leaves the defaults to runElevated";
+        EXPECT_TRUE((exe + a1 + a2 + a3 + a4).IsEmpty()) << "the entry leaves the defaults to runElevated";
+        lastWordOfRelaunch = a5;
         return relaunchAccepted;
     }
     void runSetup(privileges level) override { setupLevels.push_back(level); }
+    // Unattended installations.
+    bool elevatedRunStarts = true;
+    DWORD elevatedExitCode = 0;
+    std::vector<UnicodeString> elevatedRuns;
+    std::vector<int> silentLevels;
+    std::vector<int> switchedWizardLevels;
+    std::vector<UnicodeString> messages;
+    UnicodeString lastWordOfRelaunch;
+    bool runElevatedAndWait(const UnicodeString& parameters, DWORD& exitCode) override
+    {
+        elevatedRuns.push_back(parameters);
+        exitCode = elevatedExitCode;
+        return elevatedRunStarts;
+    }
+    int runSilentSetup(privileges level, const SetupSwitches&, const UnicodeString&) override
+    {
+        silentLevels.push_back(level);
+        return 0;
+    }
+    int runSetupWithSwitches(privileges level, const SetupSwitches&) override
+    {
+        switchedWizardLevels.push_back(level);
+        return 0;
+    }
+    void showMessage(const UnicodeString& text, bool) override { messages.push_back(text); }
     UnicodeString commandLine() override
     {
         UnicodeString line = _D("\"C:\\setup\\vantrelDLSetup.exe\"");
@@ -101,6 +127,59 @@ TEST(Entry, DecidesBetweenRelaunchAndDirectStart)
     }
 }
 
+// With switches: who installs (this process, the elevated relaunch or nobody), at which
+// level, and the exit code. Without switches nothing changes (the table above).
+TEST(Entry, UnattendedDecisions)
+{
+    struct Case {
+        const char* name;
+        std::vector<UnicodeString> args;
+        int admin;
+        bool relaunchStarts;
+        int exitCode;
+        std::vector<UnicodeString> elevatedRuns;
+        std::vector<int> silentLevels, wizardLevels;
+        UnicodeString lastWord;
+        int messages;
+    } cases[] = {
+        {"silent per user: no elevation", {_D("/S"), _D("/CURRENTUSER")}, 1, true, 0, {}, {0}, {}, _D(""), 0},
+        {"silent administrator: the elevated run's code", {_D("/S"), _D("/D=C:\\x y")}, 1, true, 7,
+         {_D("second paramStr version user environ /S /D=C:\\x y")}, {}, {}, _D(""), 0},
+        {"silent, elevation refused: the user's own installation", {_D("/S")}, 1, false, 0,
+         {_D("second paramStr version user environ /S")}, {0}, {}, _D(""), 0},
+        {"silent, all users asked, elevation refused", {_D("/S"), _D("/ALLUSERS")}, 1, false, 6,
+         {_D("second paramStr version user environ /S /ALLUSERS")}, {}, {}, _D(""), 0},
+        {"silent standard user, all users asked", {_D("/S"), _D("/ALLUSERS")}, 0, true, 6, {}, {}, {}, _D(""), 0},
+        {"silent standard user", {_D("/S")}, 0, true, 0, {}, {0}, {}, _D(""), 0},
+        {"the relaunched silent instance", {_D("second"), _D("paramStr"), _D("version"), _D("user"), _D("environ"), _D("/S")},
+         0, true, 0, {}, {1}, {}, _D(""), 0},
+        {"wizard with switches: the relaunch takes them", {_D("/LANG=de"), _D("/NOSTARTMENU")}, 1, true, 0, {}, {}, {},
+         _D("environ /LANG=de /NOSTARTMENU"), 0},
+        {"wizard with switches, relaunch refused", {_D("/NOSTARTMENU")}, 1, false, 0, {}, {}, {0},
+         _D("environ /NOSTARTMENU"), 0},
+        {"bad switch: told, nothing runs", {_D("/X")}, 1, true, 5, {}, {}, {}, _D(""), 1},
+        {"bad switch, silent: nothing shown", {_D("/S"), _D("/X")}, 1, true, 5, {}, {}, {}, _D(""), 0},
+        {"usage", {_D("/?")}, 1, true, 0, {}, {}, {}, _D(""), 1},
+        {"usage, silent: nothing shown, a bad command line", {_D("/S"), _D("/HELP")}, 1, true, 5, {}, {}, {}, _D(""), 0},
+    };
+    for (const Case& c : cases) {
+        FakePlatform platform;
+        platform.args = c.args;
+        platform.admin = c.admin;
+        platform.relaunchAccepted = c.relaunchStarts;
+        platform.elevatedRunStarts = c.relaunchStarts;
+        platform.elevatedExitCode = 7;
+        EXPECT_EQ(setupMain(platform), c.exitCode) << c.name;
+        EXPECT_EQ(platform.elevatedRuns, c.elevatedRuns) << c.name;
+        EXPECT_EQ(platform.silentLevels, c.silentLevels) << c.name;
+        EXPECT_EQ(platform.switchedWizardLevels, c.wizardLevels) << c.name;
+        EXPECT_TRUE(platform.setupLevels.empty()) << c.name << ": switches never take the plain wizard";
+        EXPECT_EQ(platform.lastWordOfRelaunch, c.lastWord) << c.name;
+        EXPECT_EQ(static_cast<int>(platform.messages.size()), c.messages) << c.name;
+    }
+    createStringResFor(0x0409);
+}
+
 TEST(Entry, RunningCopyEndsWithMinusOneBeforeAnythingElse)
 {
     TraceRecorder trace;
@@ -118,7 +197,7 @@ TEST(Entry, TracesAnAdministratorsFirstStart)
 {
     TraceRecorder trace;
     FakePlatform platform;
-    platform.args = {_D("/S")};
+    platform.args = {_D("install")};
     platform.admin = 1;
     platform.relaunchAccepted = false;
     setupMain(platform);

@@ -9,6 +9,9 @@
 #include "winutil/folders.h"
 #include "winutil/iniFile.h"
 #include "winutil/shortcut.h"
+#include "winutil/installedProgramEntry.h"
+#include "wizard/productSettings.h"
+#include "app/version.h"
 
 #include <shlobj.h>
 
@@ -17,7 +20,24 @@
 
 namespace {
 const UnicodeString backslash = _D("\\");
+
+InstalledProgramEntry entryForInstallation(const UnicodeString& programFolder)
+{
+    InstalledProgramEntry entry;
+    entry.displayName = VANTREL_WIDE(VANTREL_PRODUCT_NAME);
+    entry.displayVersion = VANTREL_WIDE(VANTREL_VERSION_TEXT);
+    entry.publisher = compID;
+    entry.installLocation = programFolder;
+    entry.displayIcon = programFolder + progID + _D(".exe");
+    entry.uninstallString = _D("\"") + programFolder + _D("vantrelDLUninst.exe\"");
+    entry.quietUninstallString = entry.uninstallString + _D(" /S");
+    entry.helpLink = UnicodeString(_D("mailto:")) + productSettings::mailAddress;
+    entry.urlInfoAbout = productSettings::webAddress;
+    entry.installDate = installDateToday();
+    entry.estimatedSizeKB = folderSizeKB(programFolder);
+    return entry;
 }
+}  // namespace
 
 bool TmainDlg::createDir(UnicodeString path)
 {
@@ -179,6 +199,14 @@ bool TmainDlg::unzipFiles()
         if (!described) {
             ++errorCount;
             Memo2->Lines()->Add(stringResList[45] + uninstallFile);
+        }
+        // The entry in the system's list of installed programs, with the quiet command that
+        // unattended removals use; it names the uninstaller, so it follows the description.
+        if (described && registerInstallation &&
+            !writeInstalledProgramEntry(allUsers() ? EntryScope::AllUsers : EntryScope::CurrentUser,
+                                        entryForInstallation(programPath))) {
+            ++errorCount;
+            Memo2->Lines()->Add(stringResList[63]);
         }
         result = true;
         // The run is complete: the old copies and the temporaries go.

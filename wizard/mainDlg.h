@@ -56,6 +56,9 @@ public:
     // Installation folder + compID + "\" + progID + "\".
     UnicodeString programPath;
     privileges privilegeLevel = privNormalUser;
+    // The program itself (not a test) sets it: a successful run then enters the installation
+    // in the system's list of installed programs.
+    bool registerInstallation = false;
     // How the last "install" ended: what a run without windows turns into its exit code.
     enum class InstallOutcome { notRun, folderRefused, notEnoughSpace, folderNotCreated, failed, completedWithErrors, completed };
     InstallOutcome installOutcome = InstallOutcome::notRun;

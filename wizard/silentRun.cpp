@@ -48,6 +48,7 @@ TmainDlg::InstallOutcome runSilentInstall(const SilentInstallRequest& request, c
 
     TmainDlg dlg(nullptr);  // never shown
     dlg.privilegeLevel = request.level;
+    dlg.registerInstallation = true;
     dlg.FormShow(nullptr);  // the proposed folder and the captions, as the wizard starts
     bool allUsers = request.allUsers && request.level == privAllUsers;
     UnicodeString folder = request.folder;

@@ -10,11 +10,15 @@
 #include "app/uninst/uninstallPlan.h"
 #include "language/stringRes.h"
 #include "startup/procInfo.h"
+#include "winutil/appLog.h"
+#include "winutil/installedProgramEntry.h"
 
 #include "Dialogs.h"
 #include "Forms.h"
+#include "SilentUI.h"
 #include "WinHandle.h"
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -29,6 +33,7 @@ struct Texts {
     const wchar_t* done;
     const wchar_t* notRemoved;
     const wchar_t* kept;
+    const wchar_t* usage;
 };
 const Texts english = {
     L"Do you want to remove vantrelDL and all of its components from\r\n",
@@ -37,6 +42,10 @@ const Texts english = {
     L"vantrelDL was removed from your computer.",
     L"\r\n\r\nThese could not be removed:\r\n",
     L"\r\n\r\nThese folders stay because they hold files that the setup did not install:\r\n",
+    L"vantrelDLUninst.exe [/S] [/LOG=file]\r\n\r\n/S\tno window, no question; the result goes to the log\r\n"
+    L"/LOG=file\tthe log (without it: vantrelDLUninst.log in the temporary folder)\r\n\r\n"
+    L"exit codes: 0 removed, -1 vantrelDL is running, 1 no uninstall description, 2 cancelled,\r\n"
+    L"3 not everything could be removed, 4 the description does not match, 5 bad command line",
 };
 const Texts german = {
     L"M\u00f6chten Sie vantrelDL mit allen Komponenten entfernen aus\r\n",
@@ -45,6 +54,10 @@ const Texts german = {
     L"vantrelDL wurde von Ihrem Computer entfernt.",
     L"\r\n\r\nFolgendes konnte nicht entfernt werden:\r\n",
     L"\r\n\r\nDiese Verzeichnisse bleiben, weil sie Dateien enthalten, die das Setup nicht installiert hat:\r\n",
+    L"vantrelDLUninst.exe [/S] [/LOG=Datei]\r\n\r\n/S\tohne Fenster und ohne Frage; das Ergebnis geht ins Protokoll\r\n"
+    L"/LOG=Datei\tdas Protokoll (sonst: vantrelDLUninst.log im tempor\u00e4ren Verzeichnis)\r\n\r\n"
+    L"R\u00fcckgabewerte: 0 entfernt, -1 vantrelDL l\u00e4uft, 1 keine Deinstallationsbeschreibung, 2 abgebrochen,\r\n"
+    L"3 nicht alles konnte entfernt werden, 4 die Beschreibung passt nicht, 5 falsche Befehlszeile",
 };
 
 const Texts& texts() { return stringResList[6] == _D("back") ? english : german; }
@@ -111,7 +124,43 @@ int removeAfter(DWORD parent, const UnicodeString& uninstaller, const UnicodeStr
     return 0;
 }
 
-int uninstall()
+// The uninstaller's exit codes.
+enum uninstallExitCodes : int {
+    uninstalled = 0,            // everything the setup installed is gone
+    uninstallRunningCopy = -1,  // the application runs; nothing was removed
+    uninstallNoDescription = 1, // no "unInstall.ini" beside the uninstaller; nothing removed
+    uninstallCancelled = 2,     // the user said no
+    uninstallIncomplete = 3,    // some items could not be removed (they are named)
+    uninstallRefused = 4,       // the description does not match this installation; nothing removed
+    uninstallBadCommandLine = 5,
+};
+
+// /S: no window; the confirmation counts as given and every message goes to the log
+// (vantrelDLUninst.log in the temporary folder, or /LOG=file).
+struct UninstallSwitches {
+    bool silent = false;
+    UnicodeString logFile;
+    bool bad = false;
+};
+
+UninstallSwitches uninstallSwitches()
+{
+    UninstallSwitches switches;
+    for (int i = 1; i <= ParamCount(); ++i) {
+        UnicodeString arg = ParamStr(i);
+        if (SameText(arg, _D("/S"))) switches.silent = true;
+        else if (arg.Length() > 5 && SameText(arg.SubString(1, 5), _D("/LOG="))) switches.logFile = ExpandFileName(arg.SubString(6, arg.Length() - 5));
+        else switches.bad = true;
+    }
+    if (switches.silent && switches.logFile.IsEmpty()) {
+        wchar_t temp[MAX_PATH + 1] = {};
+        DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+        if (length > 0 && length <= MAX_PATH) switches.logFile = UnicodeString(temp) + _D("vantrelDLUninst.log");
+    }
+    return switches;
+}
+
+int uninstall(const UninstallSwitches& switches)
 {
     createStringRes();
     const Texts& t = texts();
@@ -119,7 +168,7 @@ int uninstall()
     UnicodeString iniFile = ownFolder + descriptionName;
     if (!FileExists(iniFile)) {
         MessageDlg(t.missing + iniFile, mtError, {mbOK}, 0);
-        return 1;
+        return uninstallNoDescription;
     }
     UninstallDescription description;
     description.documentsPath = profileString(iniFile, L"documentsPath");
@@ -131,13 +180,19 @@ int uninstall()
     UnicodeString problem;
     if (!planUninstall(description, ownFolder, InstallPlaces::ofThisMachine(), plan, problem)) {
         MessageDlg(t.refused + problem, mtError, {mbOK}, 0);
-        return 1;
+        return uninstallRefused;
     }
-    if (MessageDlg(t.confirm + plan.programFolder + _D(" ?"), mtConfirmation, {mbYes, mbNo}, 0) != mrYes) return 2;
+    if (!switches.silent &&
+        MessageDlg(t.confirm + plan.programFolder + _D(" ?"), mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
+        return uninstallCancelled;
     // A running application would keep its files.
-    if (!verifyRunningProcesses()) return -1;
+    if (!verifyRunningProcesses()) return uninstallRunningCopy;
 
     UninstallResult result = carryOut(plan);
+    // The entry in the system's list of installed programs goes with the installation it
+    // names; an entry that names another folder belongs to another installation and stays.
+    removeInstalledProgramEntry(EntryScope::AllUsers, plan.programFolder);
+    removeInstalledProgramEntry(EntryScope::CurrentUser, plan.programFolder);
     // Anything in the program folder besides the uninstaller stays, and so does the folder.
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW((plan.programFolder + _D("*")).c_str(), &data);
@@ -155,7 +210,7 @@ int uninstall()
     if (!result.kept.empty()) report += t.kept + listed(result.kept);
     MessageDlg(report, result.notRemoved.empty() ? mtInformation : mtWarning, {mbOK}, 0);
     removeSelfLater(plan);
-    return result.notRemoved.empty() ? 0 : 1;
+    return result.notRemoved.empty() ? uninstalled : uninstallIncomplete;
 }
 
 }  // namespace
@@ -166,7 +221,21 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         Application->Initialize();
         if (ParamCount() == 4 && ParamStr(1) == _D("--remove-after"))
             return removeAfter(static_cast<DWORD>(StrToIntDef(ParamStr(2), 0)), ParamStr(3), ParamStr(4));
-        return uninstall();
+        UninstallSwitches switches = uninstallSwitches();
+        TAppLog log(switches.silent ? switches.logFile : UnicodeString());
+        TSilentModalUI silentUI([&log](bool error, const UnicodeString& text) {
+            if (error) log.error(text);
+            else log.info(text);
+        });
+        std::unique_ptr<ScopedModalUI> silentScope;
+        if (switches.silent) silentScope = std::make_unique<ScopedModalUI>(&silentUI);
+        int code = switches.bad ? uninstallBadCommandLine : uninstall(switches);
+        if (switches.bad && !switches.silent) {
+            createStringRes();
+            MessageDlg(texts().usage, mtError, {mbOK}, 0);
+        }
+        if (switches.silent) log.info(_D("vantrelDLUninst: exit code ") + UnicodeString(code) + _D(", log ") + switches.logFile);
+        return code;
     } catch (...) {
         Application->HandleException();
         return 1;

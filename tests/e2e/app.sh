@@ -17,6 +17,7 @@ data="$drive/users/Public/Documents/$company/vantrelDL"
 menu="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/$company/vantrelDL"
 app='C:\e2e app\Tarnwick IT Solutions LTD\vantrelDL\vantrelDL.exe'
 cleanup() {
+  remove_installed_program_entries
   rm -rf "$chosen" "$drive/users/Public/Documents/$company" "$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/$company"
   rm -f "$drive/users/Public/Desktop/vantrelDL.lnk"
 }

@@ -29,3 +29,11 @@ uninstall_answering() {
   cat "$2"
   wait $pid
 }
+# Removes the entries that installations made in the system's list of installed programs
+# (the user's and the machine's), so that no later wizard takes their folder as its own.
+remove_installed_program_entries() {
+  local key='Software\Microsoft\Windows\CurrentVersion\Uninstall\vantrelDL'
+  run reg delete "HKCU\\$key" /f >/dev/null 2>&1
+  run reg delete "HKLM\\$key" /f /reg:64 >/dev/null 2>&1
+  return 0
+}

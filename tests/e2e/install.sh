@@ -10,6 +10,7 @@ drive="$prefix/drive_c"
 company="Tarnwick IT Solutions LTD"
 user_dir="$drive/users/$(id -un)"
 cleanup_installs() {
+  remove_installed_program_entries
   rm -rf "$drive/e2e install one" "$drive/e2e install two" "$drive/e2e copy" \
     "$user_dir/Documents/$company" "$drive/users/Public/Documents/$company" "$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/$company"
   rm -f "$user_dir/Desktop/vantrelDL.lnk"

@@ -17,6 +17,7 @@ menu="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/$company"
 desktop="$drive/users/Public/Desktop/vantrelDL.lnk"
 lacks() { ! grep -q -F "$1" "$2"; }
 cleanup() {
+  remove_installed_program_entries
   rm -rf "$drive/Программы" "$drive/users/Public/Documents/$company" "$menu"
   rm -f "$desktop"
 }

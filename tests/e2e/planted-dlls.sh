@@ -17,6 +17,7 @@ chosen="$drive/e2e planted"
 program="$chosen/$company/vantrelDL"
 temp="$drive/users/$(id -un)/AppData/Local/Temp"
 cleanup() {
+  remove_installed_program_entries
   rm -rf "$setup_dir" "$chosen" "$drive/users/Public/Documents/$company" \
     "$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/$company"
   rm -f "$drive/users/Public/Desktop/vantrelDL.lnk"
