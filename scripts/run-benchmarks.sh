@@ -86,6 +86,40 @@ bench_payload() {
   echo "== compiling the generated sources ($label payload, two at a time): $wall s ($cpu s of processor time)"
 }
 
+# ---- the whole silent installation, timed from outside, against its floor: a minimal
+# program (win_extract's floor) that inflates the same streams and writes them, also
+# started and timed from outside. Each run installs into an emptied folder (untimed); the
+# silent run includes the elevated relaunch and its wait. Median of 7 after a warm-up.
+seconds_of() { local a b; a=$(date +%s.%N); "$@" >/dev/null 2>&1; local rc=$?; b=$(date +%s.%N);
+  awk -v a="$a" -v b="$b" 'BEGIN { printf "%.3f", b - a }'; return $rc; }
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+bench_silent() {
+  local drive=$prefix/drive_c target="$prefix/drive_c/bench silent" floor_dir=$win/bench-floor
+  local stream_args=() name run t setup_times=() floor_times=()
+  for name in "${names[@]}"; do stream_args+=("Z:$win/payload-generated/$name/$name.zip"); done
+  "$root/scripts/wine-prefix.sh" "$prefix" null >/dev/null
+  for run in 0 1 2 3 4 5 6 7; do
+    rm -rf "$target" "$floor_dir"; mkdir -p "$floor_dir"
+    "$root/scripts/wine-run.sh" "$prefix" reg delete \
+      'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\vantrelDL' /f /reg:64 >/dev/null 2>&1 || true
+    t=$(seconds_of "$root/scripts/wine-run.sh" "$prefix" "$image" /S /NODESKTOPICON /NOSTARTMENU '/D=C:\bench' silent) ||
+      { echo "  the silent installation failed" >&2; return 1; }
+    [ $run -gt 0 ] && setup_times+=("$t")
+    t=$(seconds_of "$root/scripts/wine-run.sh" "$prefix" "$win/win_extract.exe" --child floor "Z:$floor_dir/." "${stream_args[@]}") ||
+      { echo "  the floor run failed" >&2; return 1; }
+    [ $run -gt 0 ] && floor_times+=("$t")
+  done
+  rm -rf "$target" "$floor_dir" "$win/bench-floor-result.txt"
+  "$root/scripts/wine-run.sh" "$prefix" reg delete \
+    'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\vantrelDL' /f /reg:64 >/dev/null 2>&1 || true
+  local s f
+  s=$(median "${setup_times[@]}"); f=$(median "${floor_times[@]}")
+  echo "== the whole silent installation against its floor, both timed from outside (the build's payload)"
+  echo "  vantrelDLSetup.exe /S (both processes): $s s; floor (inflate the streams and write them): $f s"
+  awk -v s="$s" -v f="$f" 'BEGIN { printf "  ratio: %.2f (goal: at most 1.5)\n", s / f }'
+}
+bench_silent
+
 declare -A compile_wall compile_cpu
 bench_payload own ""
 if [ -n "${PAYLOAD_INPUT_DIR:-}" ]; then
