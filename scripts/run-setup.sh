@@ -53,10 +53,12 @@ ctl wait TmainDlg 5 answer Information 120 wait-button finish 30 >/dev/null
 shot 4-finish-page
 ctl wait TmainDlg 5 click finish wait-exit 30 | sed 's/^/  wizard /'
 ctl wait TMainForm 30 >/dev/null && shot 5-installed-application
-# The application in German (first entry of its Language menu), its log viewer, and back to English.
+# The application in German (first entry of its Language menu), in French, its log viewer,
+# and back to English.
 if ctl wait TMainForm 5 menu 1/0 >/dev/null; then
   shot 6-application-in-german
-  ctl wait TMainForm 5 menu 0/0 wait TshowLogDlg 20 >/dev/null && shot 7-log-viewer
+  ctl wait TMainForm 5 menu 1/2 >/dev/null && shot 7-application-in-french
+  ctl wait TMainForm 5 menu 0/0 wait TshowLogDlg 20 >/dev/null && shot 8-log-viewer
   ctl wait TshowLogDlg 5 close >/dev/null
   ctl wait TMainForm 5 menu 1/3 >/dev/null
 fi

@@ -11,6 +11,7 @@
 #include "language/TLanguageSrc.h"
 #include "logviewer/showLogDlg.h"
 #include "tests/support/ScriptedModalUI.h"
+#include "tests/support/FormDump.h"
 #include "tests/support/TestFiles.h"
 #include "winutil/folders.h"
 
@@ -309,6 +310,7 @@ TEST_F(AppLanguage, EveryLanguageFitsTheForms)
         start();
         ASSERT_EQ(language->currentLanguage, UnicodeString::fromUtf8(code));
         TMainForm& f = *form;
+        EXPECT_EQ(textsThatDoNotFit(f), std::vector<std::string>{});
         expectLaidOut(f, {f.lblProduct, f.lblVersionCaption, f.lblVersion, f.lblFolderCaption, f.edFolder,
                           f.lblDataFolderCaption, f.edDataFolder, f.btnShowLog, f.btnClose, f.StatusBar1});
 
