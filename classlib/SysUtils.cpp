@@ -124,6 +124,18 @@ bool SameText(const UnicodeString& a, const UnicodeString& b) { return a.LowerCa
 bool AnsiSameText(const UnicodeString& a, const UnicodeString& b) { return SameText(a, b); }
 UnicodeString Trim(const UnicodeString& text) { return text.Trim(); }
 
+UnicodeString SingleLine(const UnicodeString& text)
+{
+    WideStdString line;
+    for (WideChar c : text.str()) {
+        const bool blank = c == _D('\r') || c == _D('\n') || c == _D(' ');
+        if (blank && (line.empty() || line.back() == _D(' '))) continue;
+        line += blank ? _D(' ') : c;
+    }
+    while (!line.empty() && line.back() == _D(' ')) line.pop_back();
+    return UnicodeString(std::move(line));
+}
+
 namespace {
 // The significant digits of a positive finite `value` rounded to `precision` digits, without
 // trailing zeros, and its decimal exponent: 1234.5 gives "12345" and 3. Only the digits and

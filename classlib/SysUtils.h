@@ -91,6 +91,9 @@ UnicodeString UpperCase(const UnicodeString& text);
 bool SameText(const UnicodeString& a, const UnicodeString& b);
 bool AnsiSameText(const UnicodeString& a, const UnicodeString& b);
 UnicodeString Trim(const UnicodeString& text);
+// The text as one line, for a log: line breaks become blanks, runs of blanks one blank,
+// no blank at the end.
+UnicodeString SingleLine(const UnicodeString& text);
 
 // Files and folders (the platform's own calls).
 bool FileExists(const UnicodeString& fileName);

@@ -13,6 +13,17 @@ using payloadfiles::File;
 
 namespace {
 
+// A stream ready to inflate, with zlib's own allocator and no input yet.
+int beginInflate(z_stream& stream)
+{
+    stream.zalloc = Z_NULL;
+    stream.zfree = Z_NULL;
+    stream.opaque = Z_NULL;
+    stream.avail_in = 0;
+    stream.next_in = Z_NULL;
+    return inflateInit_(&stream, ZLIB_VERSION, static_cast<int>(sizeof(z_stream)));
+}
+
 // The work blocks of the stream loops.
 constexpr unsigned kBlock = 16384;
 
@@ -81,12 +92,7 @@ int inflateLarge(std::FILE* source, std::FILE* destination)
     if (!in || !out) return Z_MEM_ERROR;
 
     z_stream stream;
-    stream.zalloc = Z_NULL;
-    stream.zfree = Z_NULL;
-    stream.opaque = Z_NULL;
-    stream.avail_in = 0;
-    stream.next_in = Z_NULL;
-    int ret = inflateInit_(&stream, ZLIB_VERSION, static_cast<int>(sizeof(z_stream)));
+    int ret = beginInflate(stream);
     if (ret != Z_OK) return ret;
     stream.next_out = out.get();
     stream.avail_out = kInflateBlock;
@@ -228,12 +234,7 @@ int TZLibWrapper::inf(std::FILE* source, std::FILE* destination)
     unsigned char in[kBlock];
     unsigned char out[kBlock];
     z_stream stream;
-    stream.zalloc = Z_NULL;
-    stream.zfree = Z_NULL;
-    stream.opaque = Z_NULL;
-    stream.avail_in = 0;
-    stream.next_in = Z_NULL;
-    int ret = inflateInit_(&stream, ZLIB_VERSION, static_cast<int>(sizeof(z_stream)));
+    int ret = beginInflate(stream);
     if (ret != Z_OK) return ret;
 
     do {

@@ -1,4 +1,5 @@
 #include "startup/elevation.h"
+#include "startup/exitCodes.h"
 #include "startup/procInfo.h"
 #include "winutil/trace.h"
 #include "Forms.h"
@@ -14,24 +15,14 @@ namespace {
 
 UnicodeString yesNo(bool value) { return value ? _D("true") : _D("false"); }
 
-bool shellStart(const wchar_t* verb, UnicodeString exe, UnicodeString a1, UnicodeString a2, UnicodeString a3,
-                UnicodeString a4, UnicodeString a5)
+// Starts `exe` with `params` in its own folder through the shell verb. With `process` the
+// shell shows no error box of its own and hands back the started process.
+bool shellExecute(const wchar_t* verb, const UnicodeString& exe, const UnicodeString& params, HANDLE* process = nullptr)
 {
-    write2logFile(UnicodeString(), false);
-    if (exe.IsEmpty()) exe = Application->ExeName();
-    if (a1.IsEmpty()) a1 = _D("second");
-    if (a2.IsEmpty()) a2 = _D("paramStr");
-    if (a3.IsEmpty()) a3 = _D("version");
-    if (a4.IsEmpty()) a4 = _D("user");
-    if (a5.IsEmpty()) a5 = _D("environ");
-    UnicodeString params = a1 + _D(" ") + a2 + _D(" ") + a3 + _D(" ") + a4 + _D(" ") + a5;
-    write2logFile(_D("runElevated():start, exename = ") + exe, false);
-    write2logFile(_D("runElevated():start, params  = ") + params, false);
-
     UnicodeString folder = ExtractFilePath(exe);
     SHELLEXECUTEINFOW info = {};
     info.cbSize = sizeof info;
-    info.fMask = 0;
+    info.fMask = process ? SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI : 0;
     info.hwnd = nullptr;
     info.lpVerb = verb;
     info.lpFile = exe.c_str();
@@ -39,6 +30,7 @@ bool shellStart(const wchar_t* verb, UnicodeString exe, UnicodeString a1, Unicod
     info.lpDirectory = folder.c_str();
     info.nShow = SW_SHOWNORMAL;
     if (ShellExecuteExW(&info)) {
+        if (process) *process = info.hProcess;
         write2logFile(_D("runElevated():return true"), false);
         return true;
     }
@@ -53,6 +45,22 @@ bool shellStart(const wchar_t* verb, UnicodeString exe, UnicodeString a1, Unicod
     else if (error == ERROR_CANCELLED)
         write2logFile(_D("runElevated():The user refused to allow privileges elevation"), false);
     return false;
+}
+
+bool shellStart(const wchar_t* verb, UnicodeString exe, UnicodeString a1, UnicodeString a2, UnicodeString a3,
+                UnicodeString a4, UnicodeString a5)
+{
+    write2logFile(UnicodeString(), false);
+    if (exe.IsEmpty()) exe = Application->ExeName();
+    if (a1.IsEmpty()) a1 = _D("second");
+    if (a2.IsEmpty()) a2 = _D("paramStr");
+    if (a3.IsEmpty()) a3 = _D("version");
+    if (a4.IsEmpty()) a4 = _D("user");
+    if (a5.IsEmpty()) a5 = _D("environ");
+    UnicodeString params = a1 + _D(" ") + a2 + _D(" ") + a3 + _D(" ") + a4 + _D(" ") + a5;
+    write2logFile(_D("runElevated():start, exename = ") + exe, false);
+    write2logFile(_D("runElevated():start, params  = ") + params, false);
+    return shellExecute(verb, exe, params);
 }
 
 }  // namespace
@@ -108,6 +116,17 @@ bool runElevated(UnicodeString exe, UnicodeString a1, UnicodeString a2, UnicodeS
                  UnicodeString a5)
 {
     return shellStart(L"runas", exe, a1, a2, a3, a4, a5);
+}
+
+bool runElevatedAndWait(const UnicodeString& parameters, DWORD& exitCode)
+{
+    HANDLE started = nullptr;
+    if (!shellExecute(L"runas", Application->ExeName(), parameters, &started) || !started) return false;
+    unique_handle process(started);
+    WaitForSingleObject(process.get(), INFINITE);
+    // It ran: a code that cannot be read counts as a failed installation.
+    if (!GetExitCodeProcess(process.get(), &exitCode)) exitCode = static_cast<DWORD>(exitInstallErrors);
+    return true;
 }
 
 bool runAsUser(UnicodeString exe, UnicodeString a1, UnicodeString a2, UnicodeString a3, UnicodeString a4,

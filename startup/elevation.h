@@ -16,6 +16,9 @@ int GetProcessElevation(TOKEN_ELEVATION_TYPE* pElevationType, int* pIsAdmin);
 // (empty: "second", "paramStr", "version", "user", "environ") joined by blanks.
 bool runElevated(UnicodeString exe, UnicodeString a1, UnicodeString a2, UnicodeString a3,
                  UnicodeString a4, UnicodeString a5);
+// Starts this program through the "runas" verb with `parameters` as they stand and waits
+// for it: true with its exit code once it ended, false when it could not be started.
+bool runElevatedAndWait(const UnicodeString& parameters, DWORD& exitCode);
 // The same start with the file's default verb: no elevation is asked for.
 bool runAsUser(UnicodeString exe, UnicodeString a1, UnicodeString a2, UnicodeString a3,
                UnicodeString a4, UnicodeString a5);

@@ -8,15 +8,11 @@
 #include "wizard/silentRun.h"
 #include "startup/unattended.h"
 
+#include "Forms.h"
 #include "SilentUI.h"
-#include "WinHandle.h"
-
-#include <shellapi.h>
+#include "Themes.h"
 
 #include <memory>
-
-#include "Forms.h"
-#include "Themes.h"
 
 namespace {
 UnicodeString ownFileWithExtension(const wchar_t* extension)
@@ -90,21 +86,7 @@ UnicodeString StartupPlatform::commandLine() { return UnicodeString(GetCommandLi
 
 bool StartupPlatform::runElevatedAndWait(const UnicodeString& parameters, DWORD& exitCode)
 {
-    UnicodeString exe = ParamStr(0);
-    UnicodeString folder = ExtractFilePath(exe);
-    SHELLEXECUTEINFOW info = {};
-    info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
-    info.lpVerb = L"runas";
-    info.lpFile = exe.c_str();
-    info.lpParameters = parameters.c_str();
-    info.lpDirectory = folder.c_str();
-    info.nShow = SW_HIDE;
-    if (!ShellExecuteExW(&info) || !info.hProcess) return false;
-    unique_handle process(info.hProcess);
-    WaitForSingleObject(process.get(), INFINITE);
-    if (!GetExitCodeProcess(process.get(), &exitCode)) exitCode = static_cast<DWORD>(exitInstallErrors);
-    return true;
+    return ::runElevatedAndWait(parameters, exitCode);
 }
 
 int StartupPlatform::runSilentSetup(privileges level, const SetupSwitches& switches, const UnicodeString& logFile)
@@ -121,7 +103,7 @@ int StartupPlatform::runSilentSetup(privileges level, const SetupSwitches& switc
     int code = exitInstallErrors;
     runShowingExceptions([&] {
         Application->Initialize();
-        code = exitCodeOf(runSilentInstall(request, [&log](bool error, const UnicodeString& text) { logLine(log, error, text); }));
+        code = exitCodeOf(runSilentInstall(request, [&log](bool error, const UnicodeString& text) { log.entry(error, text); }));
     });
     return setupExitCode() != exitNormal ? setupExitCode() : code;
 }
@@ -156,7 +138,7 @@ int setupMain(StartupPlatform& platform)
     // A run without windows: every message goes to its log instead.
     const UnicodeString logFile = silent ? unattendedLogFile(switches) : UnicodeString();
     TAppLog log(logFile);
-    TSilentModalUI silentUI([&log](bool error, const UnicodeString& text) { logLine(log, error, text); });
+    TSilentModalUI silentUI([&log](bool error, const UnicodeString& text) { log.entry(error, text); });
     std::unique_ptr<ScopedModalUI> silentScope;
     if (silent) silentScope = std::make_unique<ScopedModalUI>(&silentUI);
     auto ending = [&](int code) {
@@ -167,7 +149,7 @@ int setupMain(StartupPlatform& platform)
     if (!switches.error.IsEmpty() || switches.help) {
         bool bad = !switches.error.IsEmpty();
         if (silent) {
-            if (bad) logLine(log, true, stringResList[61] + switches.error);
+            if (bad) log.entry(true, stringResList[61] + switches.error);
             return ending(exitBadCommandLine);  // nobody could read the usage text
         }
         platform.showMessage(bad ? stringResList[61] + switches.error + _D("\r\n\r\n") + setupUsageText() : setupUsageText(), bad);
@@ -238,7 +220,7 @@ int setupMain(StartupPlatform& platform)
     int code = exitNormal;
     if (switches.scope == SetupSwitches::Scope::AllUsers && level != privAllUsers && withSwitches) {
         // All users were asked for, and this process may not install for them.
-        if (silent) logLine(log, true, stringResList[62]);
+        if (silent) log.entry(true, stringResList[62]);
         else platform.showMessage(stringResList[62], true);
         code = exitElevationRefused;
     } else if (!withSwitches) {

@@ -11,8 +11,5 @@
 // folder (both processes of an elevated relaunch add to the same file).
 UnicodeString unattendedLogFile(const SetupSwitches& switches);
 
-// One log line per memo line or message; line breaks inside become blanks.
-void logLine(TAppLog& log, bool error, const UnicodeString& text);
-
 // The exit code of an installation that ended this way.
 int exitCodeOf(TmainDlg::InstallOutcome outcome);

@@ -1,5 +1,6 @@
 #include "winutil/appLog.h"
 
+#include "SysUtils.h"
 #include "WinHandle.h"
 
 #include <windows.h>
@@ -23,6 +24,11 @@ UnicodeString timestamp()
 bool TAppLog::info(const UnicodeString& text) { return append(timestamp() + _D("  ") + text); }
 
 bool TAppLog::error(const UnicodeString& text) { return append(timestamp() + _D("  !ERROR! ") + text); }
+
+bool TAppLog::entry(bool isError, const UnicodeString& text)
+{
+    return isError ? error(SingleLine(text)) : info(SingleLine(text));
+}
 
 bool TAppLog::append(const UnicodeString& line)
 {

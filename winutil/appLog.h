@@ -14,6 +14,8 @@ public:
     // False when the line could not be written (the program goes on without it).
     bool info(const UnicodeString& text);
     bool error(const UnicodeString& text);
+    // A memo line or a message as one log line (SingleLine), an error line when `isError`.
+    bool entry(bool isError, const UnicodeString& text);
 
 private:
     bool append(const UnicodeString& text);

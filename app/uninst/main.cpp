@@ -11,6 +11,7 @@
 #include "language/stringRes.h"
 #include "startup/procInfo.h"
 #include "winutil/appLog.h"
+#include "winutil/folders.h"
 #include "winutil/installedProgramEntry.h"
 
 #include "Dialogs.h"
@@ -152,11 +153,8 @@ UninstallSwitches uninstallSwitches()
         else if (arg.Length() > 5 && SameText(arg.SubString(1, 5), _D("/LOG="))) switches.logFile = ExpandFileName(arg.SubString(6, arg.Length() - 5));
         else switches.bad = true;
     }
-    if (switches.silent && switches.logFile.IsEmpty()) {
-        wchar_t temp[MAX_PATH + 1] = {};
-        DWORD length = GetTempPathW(MAX_PATH + 1, temp);
-        if (length > 0 && length <= MAX_PATH) switches.logFile = UnicodeString(temp) + _D("vantrelDLUninst.log");
-    }
+    if (switches.silent && switches.logFile.IsEmpty() && getTempPathName() != _D("\\"))
+        switches.logFile = getTempPathName() + _D("vantrelDLUninst.log");
     return switches;
 }
 
@@ -223,10 +221,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
             return removeAfter(static_cast<DWORD>(StrToIntDef(ParamStr(2), 0)), ParamStr(3), ParamStr(4));
         UninstallSwitches switches = uninstallSwitches();
         TAppLog log(switches.silent ? switches.logFile : UnicodeString());
-        TSilentModalUI silentUI([&log](bool error, const UnicodeString& text) {
-            if (error) log.error(text);
-            else log.info(text);
-        });
+        TSilentModalUI silentUI([&log](bool error, const UnicodeString& text) { log.entry(error, text); });
         std::unique_ptr<ScopedModalUI> silentScope;
         if (switches.silent) silentScope = std::make_unique<ScopedModalUI>(&silentUI);
         int code = switches.bad ? uninstallBadCommandLine : uninstall(switches);

@@ -23,19 +23,6 @@ TMenuItem* menuItem(TComponent* owner, TMenuItem* parent, const wchar_t* name, c
 // The log viewer shows the program's log in a fixed-pitch font and says when it cannot be read.
 constexpr unsigned short logViewerOptions = logDlgOptions::reportLoadError | logDlgOptions::fixedPitchFont;
 
-// A message for a log line: its line breaks become blanks, runs of blanks one blank.
-UnicodeString oneLine(const UnicodeString& text)
-{
-    WideStdString line;
-    for (WideChar c : text.str()) {
-        const bool blank = c == L'\r' || c == L'\n' || c == L' ';
-        if (blank && (line.empty() || line.back() == L' ')) continue;
-        line += blank ? L' ' : c;
-    }
-    while (!line.empty() && line.back() == L' ') line.pop_back();
-    return UnicodeString(std::move(line));
-}
-
 // The form as designed: captions at the left margin, values from x = 140 on.
 constexpr int margin = 16;
 constexpr int designedClientWidth = 460;
@@ -193,7 +180,7 @@ LRESULT TMainForm::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_LANGUAGE_FAILED) {
         // The user has seen the box; the log keeps the reason on one line.
         const auto* text = reinterpret_cast<const UnicodeString*>(lParam);
-        if (log && text) log->error(_D("language file not used: ") + oneLine(*text));
+        if (log && text) log->error(_D("language file not used: ") + SingleLine(*text));
         return 0;
     }
     return TForm::wndProc(message, wParam, lParam);
