@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "SilentUI.h"
+#include "tests/support/TestFiles.h"
+#include "winutil/appLog.h"
 
 #include <utility>
 #include <vector>
@@ -41,4 +43,26 @@ TEST(SilentModalUI, AnswersTheDefaultButtonAndLogsEachMessageOnOneLine)
     EXPECT_EQ(ui.errorMessages(), 2);
     UnicodeString folder;
     EXPECT_FALSE(SelectDirectory(_D("select folder"), UnicodeString(), folder, 0));
+}
+
+// The log of an elevated silent run lies in the user's temporary folder: a name that
+// another program linked to some other file is refused, and that file stays as it was.
+TEST(SilentLog, NeverWritesThroughALink)
+{
+    UnicodeString folder = testfiles::scratchFolder(L"silent log");
+    UnicodeString target = folder + _D("precious.txt"), linked = folder + _D("vantrelDLSetup.log");
+    {
+        TAppLog precious(target);
+        ASSERT_TRUE(precious.info(_D("keep")));
+    }
+    std::string before = testfiles::readAll(target);
+    ASSERT_TRUE(CreateHardLinkW(linked.c_str(), target.c_str(), nullptr));
+    TAppLog log(linked);
+    EXPECT_FALSE(log.entry(true, _D("unable to create directory \r\nC:\\x")));
+    EXPECT_EQ(testfiles::readAll(target), before);
+
+    TAppLog plain(folder + _D("plain.log"));
+    EXPECT_TRUE(plain.entry(true, _D("unable to create directory \r\nC:\\x")));
+    EXPECT_NE(testfiles::readAll(folder + _D("plain.log")).find("!ERROR! unable to create directory C:\\x\r\n"), std::string::npos);
+    testfiles::removeTree(folder);
 }

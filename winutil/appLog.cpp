@@ -34,9 +34,16 @@ bool TAppLog::append(const UnicodeString& line)
 {
     if (fileName_.IsEmpty()) return false;
     // Shared for reading and writing: the log viewer may have the file open.
-    unique_hfile file(CreateFileW(fileName_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // A link is never followed: an elevated silent setup writes its log in the user's
+    // temporary folder, where another program could have linked the name to a system file.
+    unique_hfile file(CreateFileW(fileName_.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file) return false;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!GetFileInformationByHandle(file.get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+        info.nNumberOfLinks > 1)
+        return false;
     LARGE_INTEGER size = {};
     std::string bytes;
     // UTF-8 with a byte-order mark, so that names in any language survive.
