@@ -38,7 +38,7 @@ TForm::TForm(TComponent* owner, const wchar_t* windowClassName)
     visible_ = false;
     color_ = clBtnFace;
     parentColor_ = false;
-    createHandle();
+    if (!ScopedWindowless::active()) createHandle();
 }
 
 namespace {
@@ -106,7 +106,8 @@ void TForm::SetClientSize(int width, int height)
     RECT r = {0, 0, width, height};
     DWORD style = handle_ ? static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_STYLE)) : WS_OVERLAPPEDWINDOW;
     DWORD exStyle = handle_ ? static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_EXSTYLE)) : 0;
-    AdjustWindowRectEx(&r, style, menu_ ? TRUE : FALSE, exStyle);
+    // A form without a screen has no frame to add.
+    if (handle_ || !ScopedWindowless::active()) AdjustWindowRectEx(&r, style, menu_ ? TRUE : FALSE, exStyle);
     setClientSize(width, height);
     SetBounds(left_, top_, r.right - r.left, r.bottom - r.top);
     if (handle_) {
@@ -179,6 +180,7 @@ void TForm::Show()
 
 void TForm::visibleChanged()
 {
+    if (!handle_ && visible_) createHandle();  // a form made without its window gets it now
     if (!handle_) return;
     if (visible_) {
         if (!shownOnce_ && Position == poScreenCenter) centerOnScreen();

@@ -56,8 +56,12 @@ void TBitmap::adopt(HBITMAP bitmap)
     }
 }
 
+int ScopedWindowless::depth_ = 0;
+
 bool TBitmap::LoadFromResourceName(HINSTANCE instance, const UnicodeString& name)
 {
+    // Nothing is drawn without the screen: only whether the picture is there counts.
+    if (ScopedWindowless::active()) return FindResourceW(instance, name.c_str(), RT_BITMAP) != nullptr;
     adopt(static_cast<HBITMAP>(LoadImageW(instance, name.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
     return !Empty();
 }

@@ -4,6 +4,7 @@
 
 int singleLineTextWidth(const TFont& font, const UnicodeString& text)
 {
+    if (ScopedWindowless::active()) return 0;
     HDC dc = GetDC(nullptr);
     RECT r = {0, 0, 0, 0};
     {
@@ -36,7 +37,7 @@ void TLabel::fontChanged()
 
 void TLabel::adjustSize()
 {
-    if (!autoSize_) return;
+    if (!autoSize_ || ScopedWindowless::active()) return;
     HDC dc = GetDC(nullptr);
     unique_select_object font(dc, Font().Handle());
     RECT r = {0, 0, WordWrap ? width_ : 0, 0};
@@ -110,6 +111,7 @@ void TCheckBox::SetChecked(bool checked)
 int TCheckBox::CaptionWidth() const
 {
     // The box, the gap the button control leaves after it, the text.
+    if (ScopedWindowless::active()) return 0;
     return GetSystemMetrics(SM_CXMENUCHECK) + 4 + singleLineTextWidth(Font(), Caption());
 }
 

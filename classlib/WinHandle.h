@@ -145,6 +145,8 @@ private:
 class com_apartment {
 public:
     com_apartment() : hr_(CoInitialize(nullptr)) {}
+    // Joins the given apartment kind instead (COINIT_MULTITHREADED: no hidden window).
+    explicit com_apartment(COINIT model) : hr_(CoInitializeEx(nullptr, model)) {}
     ~com_apartment() { if (SUCCEEDED(hr_)) CoUninitialize(); }
     bool ok() const { return SUCCEEDED(hr_); }
     com_apartment(const com_apartment&) = delete;

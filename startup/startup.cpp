@@ -101,8 +101,8 @@ int StartupPlatform::runSilentSetup(privileges level, const SetupSwitches& switc
     request.startMenu = !switches.noStartMenu;
     request.startAfterwards = switches.start;
     int code = exitInstallErrors;
+    // The run makes no window: no common controls are loaded.
     runShowingExceptions([&] {
-        Application->Initialize();
         code = exitCodeOf(runSilentInstall(request, [&log](bool error, const UnicodeString& text) { log.entry(error, text); }));
     });
     return setupExitCode() != exitNormal ? setupExitCode() : code;

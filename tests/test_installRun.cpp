@@ -8,7 +8,9 @@
 #include "tests/support/TestFiles.h"
 #include "winutil/folders.h"
 #include "winutil/shortcut.h"
+#include "winutil/installedProgramEntry.h"
 #include "wizard/mainDlg.h"
+#include "wizard/silentRun.h"
 
 #include <shlobj.h>
 
@@ -302,4 +304,50 @@ TEST_F(InstallRun, CreateDirReportsAFolderThatCannotBeMade)
     EXPECT_EQ(ui.messages[0].text, stringResList[19] + impossible + stringResList[20]);
     EXPECT_TRUE(dlg->createDir(installRoot + _D("a\\b\\c")));
     EXPECT_TRUE(DirectoryExists(installRoot + _D("a\\b\\c")));
+}
+
+namespace {
+// Counts the windows this thread creates while it lives.
+class WindowCreationCounter {
+public:
+    WindowCreationCounter() : hook_(SetWindowsHookExW(WH_CBT, onEvent, nullptr, GetCurrentThreadId())) { created = 0; }
+    ~WindowCreationCounter() { UnhookWindowsHookEx(hook_); }
+    bool hooked() const { return hook_ != nullptr; }
+    static inline int created = 0;
+
+private:
+    static LRESULT CALLBACK onEvent(int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HCBT_CREATEWND) ++created;
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    HHOOK hook_;
+};
+}  // namespace
+
+// A silent installation makes no window at all, not even COM's hidden one, and still
+// installs everything with its links; the thread is left without an apartment.
+TEST_F(InstallRun, SilentInstallationMakesNoWindow)
+{
+    SilentInstallRequest request;
+    request.folderGiven = true;
+    request.folder = ExcludeTrailingPathDelimiter(installRoot);
+    std::vector<UnicodeString> logged;
+    TmainDlg::InstallOutcome outcome;
+    {
+        WindowCreationCounter counter;
+        ASSERT_TRUE(counter.hooked());
+        outcome = runSilentInstall(request, [&](bool, const UnicodeString& line) { logged.push_back(line); });
+        EXPECT_EQ(WindowCreationCounter::created, 0);
+    }
+    removeInstalledProgramEntry(EntryScope::CurrentUser, programFolder);
+    EXPECT_EQ(outcome, TmainDlg::InstallOutcome::completed);
+    for (int i = 0; i < payloadFileCount; ++i)
+        EXPECT_TRUE(FileExists(programFolder + payloadFiles[i].fileName)) << payloadFiles[i].fileName;
+    EXPECT_TRUE(FileExists(getSystemPath(CSIDL_DESKTOP) + _D("vantrelDL.lnk")));
+    EXPECT_TRUE(FileExists(getSystemPath(CSIDL_PROGRAMS) + company + _D("vantrelDL\\vantrelDL.lnk")));
+    EXPECT_FALSE(logged.empty());
+    APTTYPE type;
+    APTTYPEQUALIFIER qualifier;
+    EXPECT_EQ(CoGetApartmentType(&type, &qualifier), CO_E_NOTINITIALIZED);
 }

@@ -4,6 +4,7 @@
 #include "winutil/process.h"
 
 #include "SilentUI.h"
+#include "WinHandle.h"
 
 UnicodeString installFolderFromLocation(const UnicodeString& installLocation)
 {
@@ -46,7 +47,12 @@ TmainDlg::InstallOutcome runSilentInstall(const SilentInstallRequest& request, c
     TSilentModalUI silentUI(log);
     ScopedModalUI scope(&silentUI);
 
-    TmainDlg dlg(nullptr);  // never shown
+    // No window at all: the form keeps its state without windows, and the thread joins the
+    // multithreaded apartment for the whole run, so that the folder and link calls find COM
+    // ready and need no hidden apartment window (nothing here pumps messages for one).
+    com_apartment com(COINIT_MULTITHREADED);
+    ScopedWindowless noWindows;
+    TmainDlg dlg(nullptr);
     dlg.privilegeLevel = request.level;
     dlg.registerInstallation = true;
     dlg.FormShow(nullptr);  // the proposed folder and the captions, as the wizard starts
