@@ -40,14 +40,17 @@ bool TAppLog::append(const UnicodeString& line)
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file) return false;
-    BY_HANDLE_FILE_INFORMATION info = {};
-    if (!GetFileInformationByHandle(file.get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
-        info.nNumberOfLinks > 1)
+    // Two queries of the file itself: the fuller GetFileInformationByHandle also asks the
+    // volume for its serial number, a round trip to the mount manager with every line.
+    FILE_ATTRIBUTE_TAG_INFO tag = {};
+    FILE_STANDARD_INFO standard = {};
+    if (!GetFileInformationByHandleEx(file.get(), FileAttributeTagInfo, &tag, sizeof tag) ||
+        !GetFileInformationByHandleEx(file.get(), FileStandardInfo, &standard, sizeof standard) ||
+        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || standard.NumberOfLinks > 1)
         return false;
-    LARGE_INTEGER size = {};
     std::string bytes;
     // UTF-8 with a byte-order mark, so that names in any language survive.
-    if (GetFileSizeEx(file.get(), &size) && size.QuadPart == 0) bytes = "\xEF\xBB\xBF";
+    if (standard.EndOfFile.QuadPart == 0) bytes = "\xEF\xBB\xBF";
     bytes += (line + _D("\r\n")).toUtf8();
     DWORD written = 0;
     return WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
