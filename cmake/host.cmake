@@ -1,7 +1,7 @@
 # The build machine: the portable code, its tests and the host tools.
 add_library(classlib_core STATIC ${CLASSLIB_CORE_SOURCES} classlib/SysUtilsHost.cpp)
 
-add_library(language_core STATIC language/stringRes.cpp language/licenceText.cpp)
+add_library(language_core STATIC winutil/stringTable.cpp language/stringRes.cpp language/licenceText.cpp)
 target_link_libraries(language_core PUBLIC classlib_core)
 
 find_package(ZLIB REQUIRED)

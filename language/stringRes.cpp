@@ -6,8 +6,6 @@
 #include <windows.h>
 #endif
 
-std::map<int, UnicodeString> stringResList;
-
 namespace {
 
 using StringTable = std::map<int, UnicodeString>;

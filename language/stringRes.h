@@ -1,14 +1,11 @@
 // The setup program's user-interface texts, looked up by number.
 #pragma once
 
-#include "UString.h"
-#include <map>
+#include "winutil/stringTable.h"
 
-// The texts of the current user-interface language, by id. Id 0 is the licence agreement,
-// ids 1..32 the wizard's texts, 40..50 the checks and undo of the installation, 1001..1005
-// the message-box buttons and 1010..1014 the message-box captions. Looking up an id that
-// has no text gives empty text.
-extern std::map<int, UnicodeString> stringResList;
+// stringResList (winutil/stringTable.h) holds them: id 0 is the licence agreement, ids 1..32
+// the wizard's texts, 40..50 the checks and undo of the installation, 1001..1005 the
+// message-box buttons and 1010..1014 the message-box captions.
 
 // Fills stringResList for the system's default locale.
 void createStringRes();

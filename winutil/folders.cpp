@@ -1,6 +1,6 @@
 #include "winutil/folders.h"
 #include "winutil/textHelpers.h"
-#include "language/stringRes.h"
+#include "winutil/stringTable.h"
 #include "Dialogs.h"
 #include "SysUtils.h"
 #include "WinHandle.h"

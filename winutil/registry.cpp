@@ -3,7 +3,7 @@
 #include "Registry.h"
 #include "SysUtils.h"
 #include "WinHandle.h"
-#include "language/stringRes.h"
+#include "winutil/stringTable.h"
 
 #include <shellapi.h>
 

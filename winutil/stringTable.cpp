@@ -1,0 +1,3 @@
+#include "winutil/stringTable.h"
+
+std::map<int, UnicodeString> stringResList;

@@ -1,0 +1,11 @@
+// The process's user-interface texts by number. The library's own messages read them here;
+// the layers above fill them: the setup from its built-in table, the application from its
+// language file.
+#pragma once
+
+#include "UString.h"
+#include <map>
+
+// The texts of the current user-interface language, by id. Looking up an id that has no
+// text gives empty text.
+extern std::map<int, UnicodeString> stringResList;
