@@ -30,10 +30,11 @@ test: deps all
 
 # The Windows tests and the end-to-end runs once more under Wine's heap checking: a use
 # after free or a double free that happens to go unnoticed otherwise fails the run here.
-# The checking validates the heap at every allocation, so the cases that bound a load's
-# time are left out: their limits mean nothing here.
+# The checking validates the heap at every allocation, so the two language files with
+# hundreds of thousands of entries or megabytes of text are left out: they take many
+# minutes here and exercise no teardown.
 test-heap: deps all
-	cd $(BUILD)/win && WINE_HEAP_CHECK=1 GTEST_FILTER='-*InBoundedTime*' \
+	cd $(BUILD)/win && WINE_HEAP_CHECK=1 GTEST_FILTER='-BadLanguageFile.ManyEntries*:BadLanguageFile.HugeValues*' \
 	  ctest --output-on-failure -j $(JOBS) -R '^(win|e2e)\.'
 
 bench: deps all

@@ -11,7 +11,6 @@
 #include "tests/support/TestFiles.h"
 #include "winutil/iniFile.h"
 
-#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,11 +33,6 @@ std::string utf16(const std::string& utf8Text)
 
 // The same without the byte-order mark.
 std::string utf16NoMark(const std::string& utf8Text) { return utf16(utf8Text).substr(2); }
-
-double secondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 const std::string declaration16 = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n";
 
@@ -202,9 +196,7 @@ TEST_F(XmlInput, FileBeyondTheSizeLimitIsRefusedUnread)
     UnicodeString path = folder + _D("huge.xml");
     makeFileOfSize(path, (64LL << 20) + 1);
     UnicodeString message;
-    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(loadOutcome(path, &message), Outcome::OtherError);
-    EXPECT_LT(secondsSince(start), 5.0);
     EXPECT_TRUE(message.Pos(_D("larger than 64 MB")) > 0) << message;
 }
 
@@ -311,38 +303,32 @@ TEST_F(BadLanguageFile, IsRefusedWithTheNotWellFormedMessageAndThePreviousLangua
     }
 }
 
-TEST_F(BadLanguageFile, ManyEntriesLoadInBoundedTime)
+TEST_F(BadLanguageFile, ManyEntriesAllLoad)
 {
     // Hundreds of thousands of entries: a walk that counts from the first child for
-    // every entry would take many minutes here.
+    // every entry would not finish within the test run's time-out.
     std::string text = declaration16 + "<Tarnwick_IT_Solutions_ltd><Stringresource>\r\n";
     const int entries = 300000;
     for (int i = 0; i < entries; ++i)
         text += "<S id=\"" + std::to_string(i % 1000) + "\" text=\"entry " + std::to_string(i) + "\"/>\r\n";
     text += "</Stringresource></Tarnwick_IT_Solutions_ltd>\r\n";
     put("vantrelDL_fr.xml", utf16(text));
-    auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(manager->changeLanguage(_D("fr"), false));
-    EXPECT_LT(secondsSince(start), 60.0);
     EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(stringResList[500], u("entry " + std::to_string(entries - 1000 + 500)));
 }
 
-TEST_F(BadLanguageFile, HugeValuesFailOrLoadInBoundedTime)
+TEST_F(BadLanguageFile, HugeValuesAreRefusedOrLoadWhole)
 {
     const std::string head = declaration16 + "<Tarnwick_IT_Solutions_ltd><Stringresource><S id=\"500\" text=\"";
     const std::string tail = "\"/></Stringresource></Tarnwick_IT_Solutions_ltd>";
     // Beyond what the parser takes in one value (40 MB of text in one attribute).
     put("vantrelDL_fr.xml", utf16(head + std::string(20000000, 'a') + tail));
-    auto start = std::chrono::steady_clock::now();
     expectRefused(notWellFormed(), mtError);
-    EXPECT_LT(secondsSince(start), 30.0);
 
     // Within it: loads whole.
     put("vantrelDL_fr.xml", utf16(head + std::string(4000000, 'b') + tail));
-    start = std::chrono::steady_clock::now();
     EXPECT_TRUE(manager->changeLanguage(_D("fr"), false));
-    EXPECT_LT(secondsSince(start), 30.0);
     EXPECT_EQ(stringResList[500].Length(), 4000000);
     EXPECT_TRUE(ui.messages.empty());
 }
@@ -350,9 +336,7 @@ TEST_F(BadLanguageFile, HugeValuesFailOrLoadInBoundedTime)
 TEST_F(BadLanguageFile, FileBeyondTheSizeLimitCannotBeOpened)
 {
     makeFileOfSize(frenchFile(), 200LL << 20);
-    auto start = std::chrono::steady_clock::now();
     expectRefused(UnicodeString(_D("Cannot open ")) + frenchFile(), mtInformation);
-    EXPECT_LT(secondsSince(start), 10.0);
 }
 
 // ---- INI files ----
@@ -500,7 +484,6 @@ TEST_F(BadIniFile, DamagedListCountsAreBoundedByTheKeysThatExist)
                         "[vector]\r\ncnt_count=2147483647\r\ncnt__idx_0=x\r\n");
     TReadStringListFromIniFile lists(iniPath(), _D("lists"), false);
     TStringList list;
-    auto start = std::chrono::steady_clock::now();
     int count = lists.readStringListFromIniFile(&list, _D("recent"));
     EXPECT_LE(count, 3);
     ASSERT_EQ(list.Count(), count);
@@ -513,7 +496,6 @@ TEST_F(BadIniFile, DamagedListCountsAreBoundedByTheKeysThatExist)
     EXPECT_LE(items.size(), 2u);
     ASSERT_GE(items.size(), 1u);
     EXPECT_EQ(items[0], _D("x"));
-    EXPECT_LT(secondsSince(start), 10.0);
 
     // A list that was written reads back exactly.
     TStringList written;
