@@ -2,16 +2,72 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <vector>
+
+namespace {
+// The screen's device context for measuring, released at the end of the scope.
+class ScreenDC {
+public:
+    ScreenDC() : dc_(GetDC(nullptr)) {}
+    ~ScreenDC() { ReleaseDC(nullptr, dc_); }
+    ScreenDC(const ScreenDC&) = delete;
+    ScreenDC& operator=(const ScreenDC&) = delete;
+    HDC get() const { return dc_; }
+
+private:
+    HDC dc_;
+};
+
+// One line of a label's text with the advance of each of its characters.
+struct TextLine {
+    const wchar_t* text;
+    int length;
+    std::vector<INT> advances;
+    int width;
+};
+
+// Splits the text at its line breaks (CR LF, LF or CR) and measures each line in the font
+// selected into the device context. The label sizes itself and paints from these figures,
+// so that what it paints is exactly as wide as what it measured.
+std::vector<TextLine> layoutLines(HDC dc, const UnicodeString& text)
+{
+    std::vector<TextLine> lines;
+    const wchar_t* p = text.c_str();
+    const wchar_t* end = p + text.Length();
+    do {
+        const wchar_t* lineEnd = p;
+        while (lineEnd != end && *lineEnd != L'\r' && *lineEnd != L'\n') ++lineEnd;
+        TextLine line{p, static_cast<int>(lineEnd - p), std::vector<INT>(static_cast<size_t>(lineEnd - p)), 0};
+        if (line.length > 0) {
+            // The ends of the first 1, 2, ... characters, turned into each one's advance.
+            SIZE size = {};
+            GetTextExtentExPointW(dc, line.text, line.length, 0, nullptr, line.advances.data(), &size);
+            for (int i = line.length - 1; i > 0; --i) line.advances[i] -= line.advances[i - 1];
+            line.width = size.cx;
+        }
+        lines.push_back(std::move(line));
+        if (lineEnd != end && *lineEnd == L'\r' && lineEnd + 1 != end && lineEnd[1] == L'\n') ++lineEnd;
+        p = lineEnd == end ? end : lineEnd + 1;
+    } while (p != end);
+    return lines;
+}
+
+int lineHeight(HDC dc)
+{
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(dc, &metrics);
+    return metrics.tmHeight;
+}
+}  // namespace
+
 int singleLineTextWidth(const TFont& font, const UnicodeString& text)
 {
     if (ScopedWindowless::active()) return 0;
-    HDC dc = GetDC(nullptr);
+    ScreenDC dc;
+    unique_select_object selected(dc.get(), font.Handle());
     RECT r = {0, 0, 0, 0};
-    {
-        unique_select_object selected(dc, font.Handle());
-        DrawTextW(dc, text.c_str(), text.Length(), &r, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
-    }
-    ReleaseDC(nullptr, dc);
+    DrawTextW(dc.get(), text.c_str(), text.Length(), &r, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
     return r.right;
 }
 
@@ -38,13 +94,22 @@ void TLabel::fontChanged()
 void TLabel::adjustSize()
 {
     if (!autoSize_ || ScopedWindowless::active()) return;
-    HDC dc = GetDC(nullptr);
-    unique_select_object font(dc, Font().Handle());
-    RECT r = {0, 0, WordWrap ? width_ : 0, 0};
+    ScreenDC dc;
+    unique_select_object font(dc.get(), Font().Handle());
+    // An empty label keeps the height of one line.
     UnicodeString text = text_.IsEmpty() ? UnicodeString(_D(" ")) : text_;
-    DrawTextW(dc, text.c_str(), text.Length(), &r, DT_CALCRECT | DT_NOPREFIX | (WordWrap ? DT_WORDBREAK : 0));
-    ReleaseDC(nullptr, dc);
-    if (r.right != width_ || r.bottom != height_) SetBounds(left_, top_, r.right, r.bottom);
+    int width = 0, height = 0;
+    if (WordWrap) {
+        RECT r = {0, 0, width_, 0};
+        DrawTextW(dc.get(), text.c_str(), text.Length(), &r, DT_CALCRECT | DT_NOPREFIX | DT_WORDBREAK);
+        width = r.right;
+        height = r.bottom;
+    } else {
+        std::vector<TextLine> lines = layoutLines(dc.get(), text);
+        for (const TextLine& line : lines) width = std::max(width, line.width);
+        height = static_cast<int>(lines.size()) * lineHeight(dc.get());
+    }
+    if (width != width_ || height != height_) SetBounds(left_, top_, width, height);
 }
 
 void TLabel::Paint(HDC dc)
@@ -54,10 +119,27 @@ void TLabel::Paint(HDC dc)
     unique_select_object font(dc, Font().Handle());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, enabled_ ? ColorToRGB(Font().Color()) : GetSysColor(COLOR_GRAYTEXT));
-    UINT format = DT_NOPREFIX | (WordWrap ? DT_WORDBREAK : DT_SINGLELINE);
-    if (Alignment == taCenter) format |= DT_CENTER;
-    if (Alignment == taRightJustify) format |= DT_RIGHT;
-    DrawTextW(dc, text_.c_str(), text_.Length(), &r, format);
+    if (WordWrap) {
+        UINT format = DT_NOPREFIX | DT_WORDBREAK;
+        if (Alignment == taCenter) format |= DT_CENTER;
+        if (Alignment == taRightJustify) format |= DT_RIGHT;
+        DrawTextW(dc, text_.c_str(), text_.Length(), &r, format);
+        return;
+    }
+    // Each character at the advance that measuring gave it. Left to itself, Wine places the
+    // glyphs of small unsmoothed text at their hinted advances, which differ from the measured
+    // ones by a pixel here and there: a line of digits would come out wider than the label.
+    SetTextAlign(dc, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+    const int height = lineHeight(dc);
+    int top = 0;
+    for (const TextLine& line : layoutLines(dc, text_)) {
+        int left = 0;
+        if (Alignment == taCenter) left = (width_ - line.width) / 2;
+        if (Alignment == taRightJustify) left = width_ - line.width;
+        if (line.length > 0)
+            ExtTextOutW(dc, left, top, ETO_CLIPPED, &r, line.text, static_cast<UINT>(line.length), line.advances.data());
+        top += height;
+    }
 }
 
 // ---------------------------------------------------------------- TButton

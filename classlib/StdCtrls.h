@@ -9,10 +9,11 @@ enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 
-// Text painted by its parent; sizes itself to the text unless AutoSize is off.
 // The width of one line of text in the given font, as DrawText lays it out.
 int singleLineTextWidth(const TFont& font, const UnicodeString& text);
 
+// Text painted by its parent; sizes itself to the text unless AutoSize is off. Without
+// WordWrap, line breaks start new lines and the text is painted exactly as it was measured.
 class TLabel : public TGraphicControl {
 public:
     explicit TLabel(TComponent* owner) : TGraphicControl(owner) {}

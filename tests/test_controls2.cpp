@@ -1,4 +1,4 @@
-// Group boxes, radio buttons, list boxes, glyph buttons, progress bars, page controls,
+// Labels, group boxes, radio buttons, list boxes, glyph buttons, progress bars, page controls,
 // header controls, status bars and tool buttons, read back from the windows; modal forms,
 // forms that free themselves on close, size limits and the save dialog.
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include "classlib/ComCtrls2.h"
 #include "classlib/Forms.h"
 #include "classlib/StdCtrls2.h"
+#include "tests/support/FormDump.h"
 #include "tests/support/ScriptedModalUI.h"
 
 #include <commctrl.h>
@@ -37,6 +38,44 @@ T* place(TWinControl* parent, int left, int top, int width, int height)
 void click(TWinControl* button) { SendMessageW(button->Handle(), BM_CLICK, 0, 0); }
 
 }  // namespace
+
+// A label paints all of the text it sized itself for. Wine draws small text at advances
+// that differ from the measured ones by a pixel here and there, which cut the last digit
+// off "0.1.0.0"; a caption with line breaks was measured on several lines but painted on one.
+TEST(Label, PaintsAllOfTheTextItSizedItselfFor)
+{
+    struct Case {
+        const wchar_t* text;
+        TAlignment alignment;
+        int lines;
+    };
+    const Case cases[] = {
+        {L"0.1.0.0", taLeftJustify, 1},
+        {L"1.2.3.4 - 5,6;7 (8)", taLeftJustify, 1},
+        {L"Version:", taCenter, 1},
+        {L"first line\r\nsecond, longer line 0.0.0", taRightJustify, 2},
+        {L"one\ntwo\rthree", taLeftJustify, 3},
+    };
+    TForm form(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(UnicodeString(c.text).toUtf8());
+        auto* label = place<TLabel>(&form, 8, 8, 0, 0);
+        label->Alignment = c.alignment;
+        label->SetCaption(c.text);
+        auto [whole, painted] = labelTextInk(*label);
+        EXPECT_GT(whole, 0);
+        EXPECT_EQ(painted, whole);
+
+        HDC dc = GetDC(nullptr);
+        TEXTMETRICW metrics = {};
+        {
+            unique_select_object font(dc, label->Font().Handle());
+            GetTextMetricsW(dc, &metrics);
+        }
+        ReleaseDC(nullptr, dc);
+        EXPECT_EQ(label->Height(), c.lines * metrics.tmHeight);
+    }
+}
 
 TEST(GroupBox, HoldsItsControlsAndShowsItsCaption)
 {

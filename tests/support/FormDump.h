@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 #include <string>
+#include <utility>
 
 inline const char* componentKind(TComponent* c)
 {
@@ -49,8 +50,58 @@ inline std::string shortText(const UnicodeString& text)
     return out;
 }
 
+// How many pixels of a bitmap of the given size and colour `paint` changes.
+template <class Paint>
+int inkPixels(int width, int height, COLORREF background, Paint paint)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    HDC dc = CreateCompatibleDC(nullptr);
+    scope_exit deleteDc([&] { DeleteDC(dc); });
+    void* bits = nullptr;
+    unique_hbitmap bitmap(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap) return -1;
+    unique_select_object selected(dc, bitmap.get());
+    unique_hbrush brush(CreateSolidBrush(background));
+    RECT all = {0, 0, width, height};
+    FillRect(dc, &all, brush.get());
+    paint(dc);
+    GdiFlush();
+    // The bitmap holds 0x00RRGGBB, a COLORREF 0x00BBGGRR.
+    const DWORD backgroundPixel = RGB(GetBValue(background), GetGValue(background), GetRValue(background));
+    const auto* pixel = static_cast<const DWORD*>(bits);
+    int ink = 0;
+    for (int i = 0; i < width * height; ++i)
+        if ((pixel[i] & 0xFFFFFF) != backgroundPixel) ++ink;
+    return ink;
+}
+
+// The pixels a label's text takes when it is drawn with nothing to stop it, and those the
+// label's own painting within its bounds leaves: fewer means the label cuts its text. This
+// checks what is drawn rather than what is measured, which Wine does not always match.
+inline std::pair<int, int> labelTextInk(TLabel& label)
+{
+    const COLORREF background = ColorToRGB(label.Color());
+    const UnicodeString text = label.Caption();
+    const int wideWidth = 2 * label.Width() + 64, tallHeight = 2 * label.Height() + 16;
+    int whole = inkPixels(wideWidth, tallHeight, background, [&](HDC dc) {
+        unique_select_object font(dc, label.Font().Handle());
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, background ^ 0xFFFFFF);
+        RECT r = {0, 0, wideWidth, tallHeight};
+        DrawTextW(dc, text.c_str(), text.Length(), &r, DT_NOPREFIX | DT_NOCLIP);
+    });
+    int painted = inkPixels(label.Width(), label.Height(), background, [&](HDC dc) { label.Paint(dc); });
+    return {whole, painted};
+}
+
 // The visible labels, check boxes and buttons of a form whose caption, measured with the
-// font the control draws it with, is wider than the control: each as "name (needs N, has M)".
+// font the control draws it with, is wider than the control: each as "name (needs N, has M)";
+// and the labels that paint only part of their text: "name (paints N of M pixels of its text)".
 inline std::vector<std::string> textsThatDoNotFit(TForm& form)
 {
     std::vector<std::string> clipped;
@@ -77,6 +128,12 @@ inline std::vector<std::string> textsThatDoNotFit(TForm& form)
         if (needs > control->Width())
             clipped.push_back(control->Name.toUtf8() + " (needs " + std::to_string(needs) + ", has " +
                               std::to_string(control->Width()) + ")");
+        if (auto* label = dynamic_cast<TLabel*>(control)) {
+            auto [whole, painted] = labelTextInk(*label);
+            if (painted < whole)
+                clipped.push_back(control->Name.toUtf8() + " (paints " + std::to_string(painted) + " of " +
+                                  std::to_string(whole) + " pixels of its text)");
+        }
     }
     ReleaseDC(nullptr, dc);
     return clipped;
