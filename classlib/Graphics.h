@@ -64,7 +64,6 @@ private:
 enum TCursor { crDefault = 0, crArrow = -2, crHandPoint = -21, crHourGlass = -11 };
 HCURSOR cursorHandle(TCursor cursor);
 
-// A device-independent bitmap held as a GDI bitmap.
 // While one of these lives, new forms get no window until they are shown, and texts and
 // pictures are neither measured nor loaded: a run without a person (a silent installation)
 // uses a form's logic and state without the screen, which spares starting the window
@@ -81,6 +80,7 @@ private:
     static int depth_;
 };
 
+// A device-independent bitmap held as a GDI bitmap.
 class TBitmap {
 public:
     TBitmap() = default;
