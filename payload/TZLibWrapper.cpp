@@ -75,29 +75,36 @@ bool writeAll(std::FILE* destination, const unsigned char* buffer, size_t length
     return length == 0 || (std::fwrite(buffer, 1, length, destination) == length && !std::ferror(destination));
 }
 
+// Input and output blocks of a large-block inflate, owned by the caller.
+struct InflateBlocks {
+    unsigned char* in;
+    unsigned inSize;
+    unsigned char* out;
+    unsigned outSize;
+};
+
 // The same results as inf() (one complete stream: 0; damaged, incomplete or needing a
 // dictionary: -3; read or write error: -1; -4 out of memory; bytes after the stream unread),
-// with large blocks: the stream read in pieces of `inputSize` bytes (at most kInflateBlock),
-// the output written in kInflateBlock pieces, one write per full buffer. Whatever was
-// inflated before a failure is written, as inf() leaves it.
+// with large blocks: the stream read in pieces of blocks.inSize bytes, the output written in
+// pieces of blocks.outSize, one write per full buffer. Whatever was inflated before a
+// failure is written, as inf() leaves it.
 //   read(buffer, size) -> bytes read, 0 at the end, -1 on a read error
 //   write(buffer, length) -> false on a failed or short write (length may be 0)
 template <class Read, class Write>
-int inflatePieces(Read read, Write write, unsigned inputSize)
+int inflatePieces(Read read, Write write, const InflateBlocks& blocks)
 {
-    std::unique_ptr<unsigned char[]> in(new (std::nothrow) unsigned char[inputSize]);
-    std::unique_ptr<unsigned char[]> out(new (std::nothrow) unsigned char[kInflateBlock]);
-    if (!in || !out) return Z_MEM_ERROR;
-
+    unsigned char* const in = blocks.in;
+    unsigned char* const out = blocks.out;
+    const unsigned inputSize = blocks.inSize, outSize = blocks.outSize;
     z_stream stream;
     int ret = beginInflate(stream);
     if (ret != Z_OK) return ret;
-    stream.next_out = out.get();
-    stream.avail_out = kInflateBlock;
+    stream.next_out = out;
+    stream.avail_out = outSize;
     auto flush = [&] {
-        bool ok = write(out.get(), static_cast<size_t>(kInflateBlock - stream.avail_out));
-        stream.next_out = out.get();
-        stream.avail_out = kInflateBlock;
+        bool ok = write(out, static_cast<size_t>(outSize - stream.avail_out));
+        stream.next_out = out;
+        stream.avail_out = outSize;
         return ok;
     };
     auto finish = [&](int result) {
@@ -106,14 +113,14 @@ int inflatePieces(Read read, Write write, unsigned inputSize)
     };
 
     do {
-        const long got = read(in.get(), inputSize);
+        const long got = read(in, inputSize);
         if (got < 0) {
             flush();
             return finish(Z_ERRNO);
         }
         if (got == 0) break;
         stream.avail_in = static_cast<uInt>(got);
-        stream.next_in = in.get();
+        stream.next_in = in;
         bool more;
         do {
             ret = inflate(&stream, Z_NO_FLUSH);
@@ -150,13 +157,16 @@ int inflateLarge(std::FILE* source, std::FILE* destination)
         if (end > start && static_cast<unsigned long>(end - start) < kInflateBlock)
             inputSize = static_cast<unsigned>(end - start);
     }
+    std::unique_ptr<unsigned char[]> in(new (std::nothrow) unsigned char[inputSize]);
+    std::unique_ptr<unsigned char[]> out(new (std::nothrow) unsigned char[kInflateBlock]);
+    if (!in || !out) return Z_MEM_ERROR;
     return inflatePieces(
         [source](unsigned char* buffer, unsigned size) -> long {
             size_t got = std::fread(buffer, 1, size, source);
             return std::ferror(source) ? -1 : static_cast<long>(got);
         },
         [destination](const unsigned char* buffer, size_t length) { return writeAll(destination, buffer, length); },
-        inputSize);
+        InflateBlocks{in.get(), inputSize, out.get(), kInflateBlock});
 }
 
 // Length of an open file from its end position; false when it cannot be positioned or does
@@ -405,6 +415,19 @@ bool writeChunks(HANDLE file, unsigned char* const* chunks, unsigned numChunks, 
     return allWritten && length != 0;
 }
 
+// The extraction writes the target in pieces of 1 MiB: a quarter of the calls into the file
+// system that 256 KiB would make.
+constexpr unsigned kExtractionOutput = 1u << 20;
+
+// The input and output blocks of the extraction, made at its first use and kept for the
+// process: blocks of this size come from the system's virtual memory, and fresh ones for every
+// file would cost a page fault every 4 KiB. Null when there is no memory for them.
+unsigned char* extractionBlocks()
+{
+    static std::unique_ptr<unsigned char[]> blocks(new (std::nothrow) unsigned char[kInflateBlock + kExtractionOutput]);
+    return blocks.get();
+}
+
 }  // namespace
 
 int TZLibWrapper::extractChunkedFile(unsigned char* const* chunks, unsigned numChunks, unsigned chunkSize,
@@ -421,6 +444,9 @@ int TZLibWrapper::extractChunkedFile(unsigned char* const* chunks, unsigned numC
     LARGE_INTEGER start = {};
     if (!SetFilePointerEx(zip.get(), start, nullptr, FILE_BEGIN)) return Z_ERRNO;
 
+    unsigned char* scratch = extractionBlocks();
+    if (!scratch) return Z_MEM_ERROR;
+    const InflateBlocks blocks{scratch, kInflateBlock, scratch + kInflateBlock, kExtractionOutput};
     unique_hfile out(CreateFileW(payloadfiles::withoutQuotes(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!out) return Z_STREAM_ERROR;
@@ -434,7 +460,7 @@ int TZLibWrapper::extractChunkedFile(unsigned char* const* chunks, unsigned numC
             return length == 0 || (WriteFile(out.get(), buffer, static_cast<DWORD>(length), &written, nullptr) &&
                                    written == length);
         },
-        length < kInflateBlock ? length : kInflateBlock);
+        blocks);
     if (ret != Z_OK) zerr(ret);
     // A target that did not reach the disk completely is not a success.
     if (!CloseHandle(out.release()) && ret == Z_OK) {
@@ -443,9 +469,14 @@ int TZLibWrapper::extractChunkedFile(unsigned char* const* chunks, unsigned numC
     }
     if (ret == Z_OK) {
         // Deleted when the handle closes; whether that works is not checked (a stream file
-        // that stays is harmless, and the target is complete).
+        // that stays is harmless, and the target is complete). Once the deletion is set, the
+        // handle empties the file first: Wine's server takes ten times longer to remove a
+        // file of megabytes than the handle takes to cut it to nothing.
         FILE_DISPOSITION_INFO disposition = {TRUE};
-        SetFileInformationByHandle(zip.get(), FileDispositionInfo, &disposition, sizeof disposition);
+        if (SetFileInformationByHandle(zip.get(), FileDispositionInfo, &disposition, sizeof disposition)) {
+            FILE_END_OF_FILE_INFO empty = {};
+            SetFileInformationByHandle(zip.get(), FileEndOfFileInfo, &empty, sizeof empty);
+        }
     }
     return ret;
 }
