@@ -25,7 +25,7 @@ public:
     // incomplete stream, -4 and -6 from zlib's initialisation. Failures of the stream loops are
     // also reported on standard error through zerr(); the destination is left as written.
     // Compressing runs def(); uncompressing gives inf()'s results but reads and writes in
-    // 256 KiB pieces without runtime buffers, as the setup's extraction needs it fast.
+    // 256 KiB pieces without runtime buffers, which is much faster.
     int compressFile(const AnsiString& source, const AnsiString& destination);
     int uncompressFile(const AnsiString& source, const AnsiString& destination);
     int compressFile(const UnicodeString& source, const UnicodeString& destination);
