@@ -9,6 +9,10 @@
 
 #include "payload/payloadFiles.h"
 
+#ifdef _WIN32
+#include "WinHandle.h"
+#endif
+
 using payloadfiles::File;
 
 namespace {
@@ -71,11 +75,77 @@ bool writeAll(std::FILE* destination, const unsigned char* buffer, size_t length
     return length == 0 || (std::fwrite(buffer, 1, length, destination) == length && !std::ferror(destination));
 }
 
+// Input and output blocks of a large-block inflate, owned by the caller.
+struct InflateBlocks {
+    unsigned char* in;
+    unsigned inSize;
+    unsigned char* out;
+    unsigned outSize;
+};
+
 // The same results as inf() (one complete stream: 0; damaged, incomplete or needing a
 // dictionary: -3; read or write error: -1; -4 out of memory; bytes after the stream unread),
-// with large blocks: the stream read and the output written in 256 KiB pieces, a small
-// stream in one read of its own size. Whatever was inflated before a failure is written, as
-// inf() leaves it.
+// with large blocks: the stream read in pieces of blocks.inSize bytes, the output written in
+// pieces of blocks.outSize, one write per full buffer. Whatever was inflated before a
+// failure is written, as inf() leaves it.
+//   read(buffer, size) -> bytes read, 0 at the end, -1 on a read error
+//   write(buffer, length) -> false on a failed or short write (length may be 0)
+template <class Read, class Write>
+int inflatePieces(Read read, Write write, const InflateBlocks& blocks)
+{
+    unsigned char* const in = blocks.in;
+    unsigned char* const out = blocks.out;
+    const unsigned inputSize = blocks.inSize, outSize = blocks.outSize;
+    z_stream stream;
+    int ret = beginInflate(stream);
+    if (ret != Z_OK) return ret;
+    stream.next_out = out;
+    stream.avail_out = outSize;
+    auto flush = [&] {
+        bool ok = write(out, static_cast<size_t>(outSize - stream.avail_out));
+        stream.next_out = out;
+        stream.avail_out = outSize;
+        return ok;
+    };
+    auto finish = [&](int result) {
+        inflateEnd(&stream);
+        return result;
+    };
+
+    do {
+        const long got = read(in, inputSize);
+        if (got < 0) {
+            flush();
+            return finish(Z_ERRNO);
+        }
+        if (got == 0) break;
+        stream.avail_in = static_cast<uInt>(got);
+        stream.next_in = in;
+        bool more;
+        do {
+            ret = inflate(&stream, Z_NO_FLUSH);
+            if (ret == Z_NEED_DICT || ret == Z_DATA_ERROR || ret == Z_MEM_ERROR) {
+                if (!flush()) return finish(Z_ERRNO);
+                return finish(ret == Z_NEED_DICT ? Z_DATA_ERROR : ret);
+            }
+            // One write per full buffer; the rest when the stream ends. A full buffer may
+            // leave output in zlib's window even when all input is taken: ask again.
+            const bool full = stream.avail_out == 0;
+            if ((full || ret == Z_STREAM_END) && !flush()) return finish(Z_ERRNO);
+            more = ret != Z_STREAM_END && (stream.avail_in > 0 || full);
+        } while (more);
+    } while (ret != Z_STREAM_END);
+
+    // A source that ran out before the stream ended (an empty one too) is incomplete.
+    if (ret != Z_STREAM_END) {
+        if (!flush()) return finish(Z_ERRNO);
+        return finish(Z_DATA_ERROR);
+    }
+    return finish(Z_OK);
+}
+
+// The large-block inflate between two runtime streams; a small stream is read in one read
+// of its own size.
 int inflateLarge(std::FILE* source, std::FILE* destination)
 {
     // A source that cannot be measured (not a disk file) gets the full block.
@@ -90,51 +160,13 @@ int inflateLarge(std::FILE* source, std::FILE* destination)
     std::unique_ptr<unsigned char[]> in(new (std::nothrow) unsigned char[inputSize]);
     std::unique_ptr<unsigned char[]> out(new (std::nothrow) unsigned char[kInflateBlock]);
     if (!in || !out) return Z_MEM_ERROR;
-
-    z_stream stream;
-    int ret = beginInflate(stream);
-    if (ret != Z_OK) return ret;
-    stream.next_out = out.get();
-    stream.avail_out = kInflateBlock;
-    auto pending = [&] { return static_cast<size_t>(kInflateBlock - stream.avail_out); };
-    auto finish = [&](int result) {
-        inflateEnd(&stream);
-        return result;
-    };
-
-    do {
-        stream.avail_in = static_cast<uInt>(std::fread(in.get(), 1, inputSize, source));
-        if (std::ferror(source)) {
-            writeAll(destination, out.get(), pending());
-            return finish(Z_ERRNO);
-        }
-        if (stream.avail_in == 0) break;
-        stream.next_in = in.get();
-        bool more;
-        do {
-            ret = inflate(&stream, Z_NO_FLUSH);
-            if (ret == Z_NEED_DICT || ret == Z_DATA_ERROR || ret == Z_MEM_ERROR) {
-                if (!writeAll(destination, out.get(), pending())) return finish(Z_ERRNO);
-                return finish(ret == Z_NEED_DICT ? Z_DATA_ERROR : ret);
-            }
-            // One write per full buffer; the rest when the stream ends. A full buffer may
-            // leave output in zlib's window even when all input is taken: ask again.
-            const bool full = stream.avail_out == 0;
-            if (full || ret == Z_STREAM_END) {
-                if (!writeAll(destination, out.get(), pending())) return finish(Z_ERRNO);
-                stream.next_out = out.get();
-                stream.avail_out = kInflateBlock;
-            }
-            more = ret != Z_STREAM_END && (stream.avail_in > 0 || full);
-        } while (more);
-    } while (ret != Z_STREAM_END);
-
-    // A source that ran out before the stream ended (an empty one too) is incomplete.
-    if (ret != Z_STREAM_END) {
-        if (!writeAll(destination, out.get(), pending())) return finish(Z_ERRNO);
-        return finish(Z_DATA_ERROR);
-    }
-    return finish(Z_OK);
+    return inflatePieces(
+        [source](unsigned char* buffer, unsigned size) -> long {
+            size_t got = std::fread(buffer, 1, size, source);
+            return std::ferror(source) ? -1 : static_cast<long>(got);
+        },
+        [destination](const unsigned char* buffer, size_t length) { return writeAll(destination, buffer, length); },
+        InflateBlocks{in.get(), inputSize, out.get(), kInflateBlock});
 }
 
 // Length of an open file from its end position; false when it cannot be positioned or does
@@ -361,3 +393,104 @@ int TZLibWrapper::writeChunkedFileFromBuffer(unsigned char* const* chunks, unsig
     if (!file.close()) allWritten = false;
     return wroteAny && allWritten ? 1 : -1;
 }
+
+#ifdef _WIN32
+namespace {
+
+// The chunks as the stream file's content, one WriteFile each, straight from the chunk.
+// `length` gets the stream's length. False when a write failed or fell short (a full disk)
+// or there was nothing to write.
+bool writeChunks(HANDLE file, unsigned char* const* chunks, unsigned numChunks, unsigned chunkSize,
+                 unsigned lastChunkSize, unsigned& length)
+{
+    length = 0;
+    bool allWritten = true;
+    auto writeOne = [&](const unsigned char* chunk, unsigned size) {
+        DWORD written = 0;
+        if (!WriteFile(file, chunk, size, &written, nullptr) || written != size) allWritten = false;
+        length += size;
+    };
+    for (unsigned n = 0; n + 1 < numChunks; ++n) writeOne(chunks[n], chunkSize);
+    if (numChunks > 0 && lastChunkSize != 0) writeOne(chunks[numChunks - 1], lastChunkSize);
+    return allWritten && length != 0;
+}
+
+// The extraction writes the target in pieces of 1 MiB: a quarter of the calls into the file
+// system that 256 KiB would make.
+constexpr unsigned kExtractionOutput = 1u << 20;
+
+// The input and output blocks of the extraction, made at its first use and kept for the
+// process: blocks of this size come from the system's virtual memory, and fresh ones for every
+// file would cost a page fault every 4 KiB. Null when there is no memory for them.
+unsigned char* extractionBlocks()
+{
+    static std::unique_ptr<unsigned char[]> blocks(new (std::nothrow) unsigned char[kInflateBlock + kExtractionOutput]);
+    return blocks.get();
+}
+
+}  // namespace
+
+int TZLibWrapper::extractChunkedFile(unsigned char* const* chunks, unsigned numChunks, unsigned chunkSize,
+                                     unsigned lastChunkSize, const UnicodeString& zipPath, const UnicodeString& target)
+{
+    // One handle writes the stream file and reads it back, and deletes it on success: no
+    // second open, no size probing and no lookup by name for the deletion, each of which is
+    // a round trip to the file system (or Wine's server) per file.
+    unique_hfile zip(CreateFileW(payloadfiles::withoutQuotes(zipPath).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                 FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!zip) return Z_STREAM_ERROR;
+    unsigned length = 0;
+    if (!writeChunks(zip.get(), chunks, numChunks, chunkSize, lastChunkSize, length)) return Z_ERRNO;
+    LARGE_INTEGER start = {};
+    if (!SetFilePointerEx(zip.get(), start, nullptr, FILE_BEGIN)) return Z_ERRNO;
+
+    unsigned char* scratch = extractionBlocks();
+    if (!scratch) return Z_MEM_ERROR;
+    const InflateBlocks blocks{scratch, kInflateBlock, scratch + kInflateBlock, kExtractionOutput};
+    unique_hfile out(CreateFileW(payloadfiles::withoutQuotes(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!out) return Z_STREAM_ERROR;
+    int ret = inflatePieces(
+        [&zip](unsigned char* buffer, unsigned size) -> long {
+            DWORD got = 0;
+            return ReadFile(zip.get(), buffer, size, &got, nullptr) ? static_cast<long>(got) : -1;
+        },
+        [&out](const unsigned char* buffer, size_t length) {
+            DWORD written = 0;
+            return length == 0 || (WriteFile(out.get(), buffer, static_cast<DWORD>(length), &written, nullptr) &&
+                                   written == length);
+        },
+        blocks);
+    if (ret != Z_OK) zerr(ret);
+    // A target that did not reach the disk completely is not a success.
+    if (!CloseHandle(out.release()) && ret == Z_OK) {
+        ret = Z_ERRNO;
+        zerr(ret);
+    }
+    if (ret == Z_OK) {
+        // Deleted when the handle closes; whether that works is not checked (a stream file
+        // that stays is harmless, and the target is complete). Once the deletion is set, the
+        // handle empties the file first: Wine's server takes ten times longer to remove a
+        // file of megabytes than the handle takes to cut it to nothing.
+        FILE_DISPOSITION_INFO disposition = {TRUE};
+        if (SetFileInformationByHandle(zip.get(), FileDispositionInfo, &disposition, sizeof disposition)) {
+            FILE_END_OF_FILE_INFO empty = {};
+            SetFileInformationByHandle(zip.get(), FileEndOfFileInfo, &empty, sizeof empty);
+        }
+    }
+    return ret;
+}
+
+#else
+
+int TZLibWrapper::extractChunkedFile(unsigned char* const* chunks, unsigned numChunks, unsigned chunkSize,
+                                     unsigned lastChunkSize, const UnicodeString& zipPath, const UnicodeString& target)
+{
+    int written = writeChunkedFileFromBuffer(chunks, numChunks, chunkSize, lastChunkSize, zipPath);
+    if (written < 1) return written == 0 ? Z_STREAM_ERROR : Z_ERRNO;
+    int ret = uncompressFile(zipPath, target);
+    if (ret == Z_OK) std::remove(payloadfiles::withoutQuotes(zipPath).toUtf8().c_str());
+    return ret;
+}
+
+#endif

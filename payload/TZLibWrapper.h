@@ -25,7 +25,7 @@ public:
     // incomplete stream, -4 and -6 from zlib's initialisation. Failures of the stream loops are
     // also reported on standard error through zerr(); the destination is left as written.
     // Compressing runs def(); uncompressing gives inf()'s results but reads and writes in
-    // 256 KiB pieces without runtime buffers, as the setup's extraction needs it fast.
+    // 256 KiB pieces without runtime buffers, which is much faster.
     int compressFile(const AnsiString& source, const AnsiString& destination);
     int uncompressFile(const AnsiString& source, const AnsiString& destination);
     int compressFile(const UnicodeString& source, const UnicodeString& destination);
@@ -64,6 +64,17 @@ public:
     // created. Double quotes in the name are dropped.
     int writeChunkedFileFromBuffer(unsigned char* const* chunks, unsigned numChunks, unsigned chunkSize,
                                    unsigned lastChunkSize, const UnicodeString& fileName);
+
+    // The setup's extraction of one payload file: the chunks (as writeChunkedFileFromBuffer
+    // takes them) are written to the stream file `zipPath`, which is created or emptied; that
+    // file is read back through the same open handle and inflated into `target` (created or
+    // emptied); once the target is complete the stream file is deleted. Double quotes in
+    // both names are dropped. 0 done; -1 a write or read failed (a full disk too) or there
+    // was nothing to write; -2 a file could not be created; -3 the stream is damaged or
+    // incomplete; -4 out of memory. Failures of the inflate are also reported through
+    // zerr(). A failure leaves the stream file and whatever part of the target was written.
+    int extractChunkedFile(unsigned char* const* chunks, unsigned numChunks, unsigned chunkSize,
+                           unsigned lastChunkSize, const UnicodeString& zipPath, const UnicodeString& target);
 
     // Turns a zlib stream file into the header (outputBase + ".zip.h") and source
     // (outputBase + ".cpp") that embed it as chunk arrays, and appends the file's entries to

@@ -286,11 +286,6 @@ int TZLibWrapper::createCPPDataFile(const AnsiString& streamFile, const AnsiStri
     return 0;
 }
 
-unsigned long streamCrc32(unsigned long crc, const unsigned char* data, unsigned length)
-{
-    return crc32(crc, data, length);
-}
-
 int createChecksumFile(const AnsiString& streamFile, const AnsiString& outputBase)
 {
     const PayloadNames names = namesFor(outputBase.str());

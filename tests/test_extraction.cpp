@@ -215,24 +215,45 @@ TEST_F(Extraction, AFolderNobodyMayWriteInto)
     EXPECT_EQ(memoLines().back(), failureText(zip).SubString(failureText(zip).LastDelimiter(_D("\n")) + 1, 1000));
 }
 
-TEST_F(Extraction, AFullDisk)
+TEST_F(Extraction, AFullDiskFailsAndKeepsTheZipFile)
 {
     UnicodeString fixtures = unixFolderFromEnv("TEST_FIXTURE_DIR");
     if (!FileExists(fixtures + _D("ready-full"))) GTEST_SKIP() << "this machine cannot make a small disk";
-    // A stream of 100 KB that inflates to 4 MB: the stream fits on the 256 KB disk, the file does not.
-    std::string content(4 * 1024 * 1024, 'x');
-    for (size_t i = 0; i < content.size(); i += 37) content[i] = static_cast<char>('a' + (i / 37) % 26);
-    UnicodeString source = folder + _D("big.bin");
-    ASSERT_TRUE(fileio::writeAll(source, content));
-    ASSERT_EQ(tz.compressFile(source, folder + _D("big.bin.zip")), 0);
-    std::string stream = readAll(folder + _D("big.bin.zip"));
-    ASSERT_LT(stream.size(), 200u * 1024);
+    // The disk holds 256 KB. A stream of under 200 KB that inflates to 4 MB fits, its file
+    // does not; a stream of 400 KB (bytes that do not compress) does not fit itself.
+    std::string fileTooBig(4 * 1024 * 1024, 'x');
+    for (size_t i = 0; i < fileTooBig.size(); i += 37) fileTooBig[i] = static_cast<char>('a' + (i / 37) % 26);
+    std::string streamTooBig(400 * 1024, '\0');
+    unsigned seed = 12345;
+    for (char& c : streamTooBig) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+    struct Case {
+        const char* name;
+        const std::string& content;
+        bool streamFits;
+    } cases[] = {
+        {"the installed file does not fit", fileTooBig, true},
+        {"the stream file does not fit", streamTooBig, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dlg->Memo2->Lines()->Clear();
+        dlg->errorCount = 0;
+        UnicodeString source = folder + _D("big.bin");
+        ASSERT_TRUE(fileio::writeAll(source, c.content));
+        ASSERT_EQ(tz.compressFile(source, folder + _D("big.bin.zip")), 0);
+        std::string stream = readAll(folder + _D("big.bin.zip"));
+        ASSERT_EQ(stream.size() < 200u * 1024, c.streamFits);
 
-    UnicodeString zip = _D("Q:\\big.bin.zip");
-    EXPECT_FALSE(extractStream(stream, zip, 65536));
-    EXPECT_EQ(dlg->errorCount, 1);
-    EXPECT_EQ(memoLines().front(), UnicodeString(_D("creating file : Q:\\big.bin")));
-    EXPECT_TRUE(FileExists(zip)) << "the stream file stays for inspection";
-    DeleteFile(_D("Q:\\big.bin"));
-    DeleteFile(zip);
+        UnicodeString zip = _D("Q:\\big.bin.zip");
+        EXPECT_FALSE(extractStream(stream, zip, 65536));
+        EXPECT_EQ(dlg->errorCount, 1);
+        EXPECT_EQ(memoLines().front(), UnicodeString(_D("creating file : Q:\\big.bin")));
+        EXPECT_EQ(dlg->Memo2->Text(), memoLines().front() + _D("\r\n") + failureText(zip));
+        EXPECT_TRUE(FileExists(zip)) << "the stream file stays for inspection";
+        if (c.streamFits) {
+            EXPECT_EQ(readAll(zip), stream) << "the stream file is whole";
+        }
+        DeleteFile(_D("Q:\\big.bin"));
+        DeleteFile(zip);
+    }
 }

@@ -24,27 +24,23 @@ bool TmainDlg::unzipChunkedFile(TZLibWrapper* tz, unsigned char** chunks, unsign
     zipPath = withoutQuotes(zipPath);
     UnicodeString target = targetOf(zipPath);
     Memo2->Lines()->Add(stringResList[21] + target);
-    int written = tz->writeChunkedFileFromBuffer(chunks, numChunks, chunkSize, lastChunkSize, zipPath);
-    return finishExtraction(tz, written, zipPath, target);
+    // The chunks go to the ".zip" file, which is inflated into the target and then deleted;
+    // both files are opened by their full UTF-16 names, so that folders the ANSI code page
+    // cannot spell still install.
+    int result = tz->extractChunkedFile(chunks, numChunks, chunkSize, lastChunkSize, zipPath, target);
+    return finishExtraction(result == 0, zipPath);
 }
 
 bool TmainDlg::unzipFile(TZLibWrapper* tz, unsigned char* data, unsigned length, UnicodeString zipPath)
 {
-    zipPath = withoutQuotes(zipPath);
-    UnicodeString target = targetOf(zipPath);
-    Memo2->Lines()->Add(stringResList[21] + target);
-    int written = tz->writeFileFromBuffer(data, length, zipPath);
-    return finishExtraction(tz, written, zipPath, target);
+    // A single array is a payload of one chunk.
+    return unzipChunkedFile(tz, &data, 1, length, length, zipPath);
 }
 
-bool TmainDlg::finishExtraction(TZLibWrapper* tz, int written, const UnicodeString& zipPath,
-                                const UnicodeString& target)
+bool TmainDlg::finishExtraction(bool extracted, const UnicodeString& zipPath)
 {
-    // Both files are opened by their full UTF-16 names, so that folders the ANSI code
-    // page cannot spell still install.
-    if (written >= 1 && tz->uncompressFile(zipPath, target) == 0) {
+    if (extracted) {
         Memo2->Lines()->Add(stringResList[22]);
-        DeleteFile(zipPath);
         return true;
     }
     // The ".zip" file and a partial target stay for the user to inspect.

@@ -107,8 +107,8 @@ private:
     void rollBack(InstallJournal& journal);
     // The folder edit and the check boxes as the second page offers them.
     void enableOptions();
-    // The shared second half of both extractions: decompress, report, clean up.
-    bool finishExtraction(TZLibWrapper* tz, int written, const UnicodeString& zipPath, const UnicodeString& target);
+    // The report of an extraction: the memo line and, for a failure, the error count.
+    bool finishExtraction(bool extracted, const UnicodeString& zipPath);
 };
 
 extern TmainDlg* mainDlg;
