@@ -39,7 +39,8 @@ public:
 
     UnicodeString Strings(int index) const { return Get(index); }
     UnicodeString operator[](int index) const { return Get(index); }
-    int Add(const UnicodeString& text);
+    // Appends a line; returns its index.
+    virtual int Add(const UnicodeString& text);
     void AddStrings(const TStrings& other);
     void Assign(const TStrings& other);
     // Case-insensitive, first match; -1 when absent.

@@ -312,19 +312,35 @@ void TMemoLines::Put(int index, const UnicodeString& text)
 
 void TMemoLines::Insert(int index, const UnicodeString& text)
 {
-    if (memo_.OnLineAdded) memo_.OnLineAdded(text);
     UnicodeString current = memo_.Text();
-    if (index == lineCountOf(current)) {
-        // Appending keeps the caret at the new line, as a progress log needs.
-        if (!current.IsEmpty() && current[current.Length()] != _D('\n')) {
-            if (memo_.HandleAllocated()) {
-                int end = GetWindowTextLengthW(memo_.Handle());
-                SendMessageW(memo_.Handle(), EM_SETSEL, end, end);
-                UnicodeString piece = UnicodeString(_D("\r\n")) + text;
-                SendMessageW(memo_.Handle(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
-                return;
-            }
-        }
+    insertInto(current, lineCountOf(current), index, text);
+}
+
+int TMemoLines::Add(const UnicodeString& text)
+{
+    UnicodeString current = memo_.Text();
+    const int count = lineCountOf(current);
+    insertInto(current, count, count, text);
+    return count;
+}
+
+void TMemoLines::insertInto(const UnicodeString& current, int count, int index, const UnicodeString& text)
+{
+    if (memo_.OnLineAdded) memo_.OnLineAdded(text);
+    const bool appending = index == count && !current.IsEmpty() && current[current.Length()] != _D('\n') &&
+                           current[current.Length()] != _D('\r');
+    if (appending && memo_.HandleAllocated()) {
+        // Appended in place: the caret stays at the new line, as a progress log needs, and
+        // the memo's text is not rebuilt with every line.
+        const int end = current.Length();
+        SendMessageW(memo_.Handle(), EM_SETSEL, end, end);
+        UnicodeString piece = UnicodeString(_D("\r\n")) + text;
+        SendMessageW(memo_.Handle(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
+        return;
+    }
+    if (appending) {
+        memo_.SetText(current + _D("\r\n") + text);
+        return;
     }
     TStringList lines;
     lines.SetText(current);

@@ -98,11 +98,15 @@ public:
     UnicodeString Get(int index) const override;
     void Put(int index, const UnicodeString& text) override;
     void Insert(int index, const UnicodeString& text) override;
+    // One read of the memo's text gives the new line's index and where it goes.
+    int Add(const UnicodeString& text) override;
     void Delete(int index) override;
     void Clear() override;
     void SetText(const UnicodeString& text) override;
 
 private:
+    // Inserts into the memo whose text is `current`, of `count` lines.
+    void insertInto(const UnicodeString& current, int count, int index, const UnicodeString& text);
     void split(TStringList& lines) const;
     void join(const TStringList& lines);
     TMemo& memo_;
