@@ -135,10 +135,14 @@ int child(const std::wstring& mode, const std::wstring& folder, const std::wstri
         dlg.Memo2->Lines()->Add(_D("warm-up"));
         size_t before = peakPrivateBytes();
         double start = now();
-        for (Stream& s : streams) {
-            UnicodeString zip((folder + s.name + L".zip").c_str());
-            ok = ok && dlg.unzipChunkedFile(&tz, s.chunks.data(), static_cast<unsigned>(s.chunks.size()),
-                                            payloadChunkSize, s.lastChunk, zip);
+        {
+            // As the installation run extracts: the memo's lines reach it after the last file.
+            ScopedStringsUpdate memoLines(*dlg.Memo2->Lines());
+            for (Stream& s : streams) {
+                UnicodeString zip((folder + s.name + L".zip").c_str());
+                ok = ok && dlg.unzipChunkedFile(&tz, s.chunks.data(), static_cast<unsigned>(s.chunks.size()),
+                                                payloadChunkSize, s.lastChunk, zip);
+            }
         }
         seconds = now() - start;
         growth = peakPrivateBytes() - before;

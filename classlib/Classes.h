@@ -61,6 +61,18 @@ public:
     virtual void EndUpdate() {}
 };
 
+// BeginUpdate for a scope, EndUpdate at its end, also when an exception leaves it.
+class ScopedStringsUpdate {
+public:
+    explicit ScopedStringsUpdate(TStrings& strings) : strings_(strings) { strings_.BeginUpdate(); }
+    ~ScopedStringsUpdate() { strings_.EndUpdate(); }
+    ScopedStringsUpdate(const ScopedStringsUpdate&) = delete;
+    ScopedStringsUpdate& operator=(const ScopedStringsUpdate&) = delete;
+
+private:
+    TStrings& strings_;
+};
+
 class TStringList : public TStrings {
 public:
     TStringList() = default;

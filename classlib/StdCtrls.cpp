@@ -318,10 +318,40 @@ void TMemoLines::Insert(int index, const UnicodeString& text)
 
 int TMemoLines::Add(const UnicodeString& text)
 {
+    if (!pending_.IsEmpty()) {
+        // Within an update, after a line that already waits: no read of the window at all.
+        if (memo_.OnLineAdded) memo_.OnLineAdded(text);
+        pending_ += UnicodeString(_D("\r\n")) + text;
+        return countWithPending_++;
+    }
     UnicodeString current = memo_.Text();
     const int count = lineCountOf(current);
+    const bool appendable = !current.IsEmpty() && current[current.Length()] != _D('\n') &&
+                            current[current.Length()] != _D('\r');
+    if (updateDepth_ > 0 && appendable && memo_.HandleAllocated()) {
+        if (memo_.OnLineAdded) memo_.OnLineAdded(text);
+        pending_ = UnicodeString(_D("\r\n")) + text;
+        countWithPending_ = count + 1;
+        return count;
+    }
     insertInto(current, count, count, text);
     return count;
+}
+
+void TMemoLines::EndUpdate()
+{
+    if (updateDepth_ > 0 && --updateDepth_ == 0) flushPending();
+}
+
+void TMemoLines::flushPending() const
+{
+    if (pending_.IsEmpty()) return;
+    UnicodeString piece;
+    std::swap(piece, pending_);
+    if (!memo_.HandleAllocated()) return;
+    const int end = GetWindowTextLengthW(memo_.Handle());
+    SendMessageW(memo_.Handle(), EM_SETSEL, end, end);
+    SendMessageW(memo_.Handle(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
 }
 
 void TMemoLines::insertInto(const UnicodeString& current, int count, int index, const UnicodeString& text)
@@ -359,3 +389,15 @@ void TMemoLines::Delete(int index)
 void TMemoLines::Clear() { memo_.SetText(UnicodeString()); }
 
 void TMemoLines::SetText(const UnicodeString& text) { memo_.SetText(text); }
+
+UnicodeString TMemo::Text() const
+{
+    lines_.flushPending();
+    return TEdit::Text();
+}
+
+void TMemo::SetText(const UnicodeString& text)
+{
+    lines_.flushPending();  // replaced at once, but in the order the lines came
+    TEdit::SetText(text);
+}

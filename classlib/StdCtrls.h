@@ -103,8 +103,17 @@ public:
     void Delete(int index) override;
     void Clear() override;
     void SetText(const UnicodeString& text) override;
+    // Between BeginUpdate and EndUpdate, lines added at the end reach the window together at
+    // EndUpdate: the edit control lays out its whole text again with every replacement.
+    // Any other use of the lines or of the memo's text passes the waiting ones on first.
+    void BeginUpdate() override { ++updateDepth_; }
+    void EndUpdate() override;
+    void flushPending() const;
 
 private:
+    int updateDepth_ = 0;
+    mutable UnicodeString pending_;  // lines waiting for the window, each led by CR LF
+    mutable int countWithPending_ = 0;
     // Inserts into the memo whose text is `current`, of `count` lines.
     void insertInto(const UnicodeString& current, int count, int index, const UnicodeString& text);
     void split(TStringList& lines) const;
@@ -116,6 +125,8 @@ class TMemo : public TEdit {
 public:
     explicit TMemo(TComponent* owner);
     TStrings* Lines() { return &lines_; }
+    UnicodeString Text() const override;
+    void SetText(const UnicodeString& text) override;
     // Raised for every line added or inserted, before the memo shows it (a run without
     // windows logs its progress lines through it).
     std::function<void(const UnicodeString& line)> OnLineAdded;

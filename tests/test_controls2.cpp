@@ -77,6 +77,47 @@ TEST(Label, PaintsAllOfTheTextItSizedItselfFor)
     }
 }
 
+// Lines added within an update reach the window together at its end; every reader sees them
+// at once, in order, and a run without windows logs each as it comes.
+TEST(Memo, LinesAddedWithinAnUpdateReachTheWindowAtItsEnd)
+{
+    TForm form(nullptr);
+    TMemo* memo = place<TMemo>(&form, 0, 0, 200, 100);
+    memo->ScrollBars = ssBoth;
+    std::vector<UnicodeString> logged;
+    memo->OnLineAdded = [&](const UnicodeString& line) { logged.push_back(line); };
+    TStrings& lines = *memo->Lines();
+    lines.Add(_D("first"));
+    {
+        ScopedStringsUpdate update(lines);
+        EXPECT_EQ(lines.Add(_D("second")), 1);
+        EXPECT_EQ(lines.Add(_D("third")), 2);
+        EXPECT_EQ(windowText(memo->Handle()), UnicodeString(_D("first")));  // still waiting
+        EXPECT_EQ(logged.size(), 3u);                                      // logged as they came
+        EXPECT_EQ(lines.Add(_D("fourth")), 3);
+        EXPECT_EQ(lines.Count(), 4);  // a reader passes them on first
+        EXPECT_EQ(lines.Add(_D("fifth")), 4);
+        EXPECT_EQ(lines.Get(4), UnicodeString(_D("fifth")));
+        lines.Add(_D("sixth"));
+        memo->SetText(memo->Text() + _D("\r\nseventh"));
+        lines.Add(_D("eighth"));
+    }
+    EXPECT_EQ(windowText(memo->Handle()),
+              UnicodeString(_D("first\r\nsecond\r\nthird\r\nfourth\r\nfifth\r\nsixth\r\nseventh\r\neighth")));
+    EXPECT_EQ(logged.size(), 7u);  // SetText is no added line
+
+    // An update on an empty memo, and nested updates: one end passes nothing on early.
+    lines.Clear();
+    lines.BeginUpdate();
+    lines.BeginUpdate();
+    lines.Add(_D("a"));
+    lines.Add(_D("b"));
+    lines.EndUpdate();
+    lines.Add(_D("c"));
+    lines.EndUpdate();
+    EXPECT_EQ(windowText(memo->Handle()), UnicodeString(_D("a\r\nb\r\nc")));
+}
+
 TEST(GroupBox, HoldsItsControlsAndShowsItsCaption)
 {
     TForm form(nullptr);

@@ -123,13 +123,18 @@ bool TmainDlg::unzipFiles()
     bool extracted = setOldCopiesAside(*journal_);
 
     // 7: the payload, in its order; the first failure ends the extraction and undoes the run.
-    for (int i = 0; i < payloadCount && extracted; ++i) {
-        const PayloadFile& file = payload[i];
-        UnicodeString target = programPath + file.fileName;
-        journal_->willCreate(target);
-        journal_->willCreateTemporary(target + _D(".zip"));
-        extracted = unzipChunkedFile(tz.get(), file.chunks, file.numChunks, file.chunkSize, file.lastChunkSize,
-                                     target + _D(".zip"));
+    // Its memo lines reach the window together after the last file: the edit control lays
+    // out its whole text with every change, and nothing repaints during the run anyway.
+    {
+        ScopedStringsUpdate memoLines(*Memo2->Lines());
+        for (int i = 0; i < payloadCount && extracted; ++i) {
+            const PayloadFile& file = payload[i];
+            UnicodeString target = programPath + file.fileName;
+            journal_->willCreate(target);
+            journal_->willCreateTemporary(target + _D(".zip"));
+            extracted = unzipChunkedFile(tz.get(), file.chunks, file.numChunks, file.chunkSize, file.lastChunkSize,
+                                         target + _D(".zip"));
+        }
     }
     if (!extracted) rollBack(*journal_);
 
