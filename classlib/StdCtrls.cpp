@@ -326,14 +326,6 @@ int TMemoLines::Add(const UnicodeString& text)
     }
     UnicodeString current = memo_.Text();
     const int count = lineCountOf(current);
-    const bool appendable = !current.IsEmpty() && current[current.Length()] != _D('\n') &&
-                            current[current.Length()] != _D('\r');
-    if (updateDepth_ > 0 && appendable && memo_.HandleAllocated()) {
-        if (memo_.OnLineAdded) memo_.OnLineAdded(text);
-        pending_ = UnicodeString(_D("\r\n")) + text;
-        countWithPending_ = count + 1;
-        return count;
-    }
     insertInto(current, count, count, text);
     return count;
 }
@@ -361,11 +353,10 @@ void TMemoLines::insertInto(const UnicodeString& current, int count, int index, 
                            current[current.Length()] != _D('\r');
     if (appending && memo_.HandleAllocated()) {
         // Appended in place: the caret stays at the new line, as a progress log needs, and
-        // the memo's text is not rebuilt with every line.
-        const int end = current.Length();
-        SendMessageW(memo_.Handle(), EM_SETSEL, end, end);
-        UnicodeString piece = UnicodeString(_D("\r\n")) + text;
-        SendMessageW(memo_.Handle(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
+        // the memo's text is not rebuilt with every line. Within an update the line waits.
+        pending_ = UnicodeString(_D("\r\n")) + text;
+        countWithPending_ = count + 1;
+        if (updateDepth_ == 0) flushPending();
         return;
     }
     if (appending) {

@@ -33,12 +33,7 @@ protected:
         dlg.reset();
         testfiles::removeTree(folder);
     }
-    std::vector<UnicodeString> memoLines()
-    {
-        std::vector<UnicodeString> lines;
-        for (int i = 0; i < dlg->Memo2->Lines()->Count(); ++i) lines.push_back(dlg->Memo2->Lines()->Get(i));
-        return lines;
-    }
+    std::vector<UnicodeString> memoLines() { return testfiles::linesOf(*dlg->Memo2->Lines()); }
     // A stream of our own, cut into chunks of `chunk` bytes.
     bool extractStream(std::string stream, const UnicodeString& zipPath, unsigned chunk = payloadChunkSize)
     {

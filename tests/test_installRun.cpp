@@ -92,12 +92,7 @@ protected:
         dlg->cbStartProgAfterInstall->SetChecked(o.startAfter);
         return dlg->unzipFiles();
     }
-    std::vector<UnicodeString> memoLines()
-    {
-        std::vector<UnicodeString> lines;
-        for (int i = 0; i < dlg->Memo2->Lines()->Count(); ++i) lines.push_back(dlg->Memo2->Lines()->Get(i));
-        return lines;
-    }
+    std::vector<UnicodeString> memoLines() { return testfiles::linesOf(*dlg->Memo2->Lines()); }
 
     UnicodeString installRoot, programFolder;
     std::unique_ptr<TmainDlg> dlg;

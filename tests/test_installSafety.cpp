@@ -188,12 +188,7 @@ protected:
         dlg->currentStep = 2;
         SendMessageW(dlg->btnOK->Handle(), BM_CLICK, 0, 0);
     }
-    std::vector<UnicodeString> memoLines()
-    {
-        std::vector<UnicodeString> lines;
-        for (int i = 0; i < dlg->Memo2->Lines()->Count(); ++i) lines.push_back(dlg->Memo2->Lines()->Get(i));
-        return lines;
-    }
+    std::vector<UnicodeString> memoLines() { return testfiles::linesOf(*dlg->Memo2->Lines()); }
     bool memoHas(const UnicodeString& line)
     {
         for (const UnicodeString& l : memoLines())

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace testfiles {
 
@@ -68,6 +69,14 @@ inline UnicodeString payloadInput(const UnicodeString& name)
     UnicodeString supplied = unixFolderFromEnv("PAYLOAD_INPUT_DIR");
     if (!supplied.IsEmpty() && FileExists(supplied + name)) return supplied + name;
     return unixFolderFromEnv("TEST_BUILD_DIR") + _D("payload-inputs\\") + name;
+}
+
+// Every line of a list, as the tests compare them.
+inline std::vector<UnicodeString> linesOf(const TStrings& strings)
+{
+    std::vector<UnicodeString> lines;
+    for (int i = 0; i < strings.Count(); ++i) lines.push_back(strings.Get(i));
+    return lines;
 }
 
 }  // namespace testfiles
