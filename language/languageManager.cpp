@@ -22,29 +22,29 @@ UnicodeString fileErrorText(const UnicodeString& path, bool withTrailingBlanks)
 
 }  // namespace
 
-TLanguage::TLanguage(UnicodeString iniFilePath, UnicodeString languageFolder, UnicodeString filePrefix,
-                     UnicodeString formsNodeName, TForm* mainForm, TMainMenu* mainMenu, TImageList* imageList,
-                     TLanguageMenuDrawHandler onAdvancedDrawItem, TLanguageMenuMeasureHandler onMeasureItem,
-                     std::map<int, UnicodeString>* baseStringTable)
-    : TLanguage(GetSystemDefaultLCID(), iniFilePath, languageFolder, filePrefix, formsNodeName, mainForm, mainMenu,
-                imageList, std::move(onAdvancedDrawItem), std::move(onMeasureItem), baseStringTable)
+TLanguage::TLanguage(UnicodeString aIniFilePath, UnicodeString aLanguageFolder, UnicodeString aFilePrefix,
+                     UnicodeString aFormsNodeName, TForm* aMainForm, TMainMenu* aMainMenu, TImageList* imageList,
+                     TLanguageMenuDrawHandler aOnAdvancedDrawItem, TLanguageMenuMeasureHandler aOnMeasureItem,
+                     std::map<int, UnicodeString>* aBaseStringTable)
+    : TLanguage(GetSystemDefaultLCID(), aIniFilePath, aLanguageFolder, aFilePrefix, aFormsNodeName, aMainForm,
+                aMainMenu, imageList, std::move(aOnAdvancedDrawItem), std::move(aOnMeasureItem), aBaseStringTable)
 {
 }
 
-TLanguage::TLanguage(unsigned long systemLocaleId, UnicodeString iniFilePath, UnicodeString languageFolder,
-                     UnicodeString filePrefix, UnicodeString formsNodeName, TForm* mainForm, TMainMenu* mainMenu,
-                     TImageList* imageList, TLanguageMenuDrawHandler onAdvancedDrawItem,
-                     TLanguageMenuMeasureHandler onMeasureItem, std::map<int, UnicodeString>* baseStringTable)
+TLanguage::TLanguage(unsigned long systemLocaleId, UnicodeString aIniFilePath, UnicodeString aLanguageFolder,
+                     UnicodeString aFilePrefix, UnicodeString aFormsNodeName, TForm* aMainForm, TMainMenu* aMainMenu,
+                     TImageList* imageList, TLanguageMenuDrawHandler aOnAdvancedDrawItem,
+                     TLanguageMenuMeasureHandler aOnMeasureItem, std::map<int, UnicodeString>* aBaseStringTable)
     : TComponent(nullptr),
-      formsNodeName(formsNodeName),
-      languageFolder(languageFolder),
-      filePrefix(filePrefix),
-      iniFilePath(iniFilePath),
-      mainForm(mainForm),
-      mainMenu(mainMenu),
-      onAdvancedDrawItem(std::move(onAdvancedDrawItem)),
-      onMeasureItem(std::move(onMeasureItem)),
-      baseStringTable(baseStringTable)
+      formsNodeName(aFormsNodeName),
+      languageFolder(aLanguageFolder),
+      filePrefix(aFilePrefix),
+      iniFilePath(aIniFilePath),
+      mainForm(aMainForm),
+      mainMenu(aMainMenu),
+      onAdvancedDrawItem(std::move(aOnAdvancedDrawItem)),
+      onMeasureItem(std::move(aOnMeasureItem)),
+      baseStringTable(aBaseStringTable)
 {
     loadFlagImages();
     createCountryList();

@@ -455,10 +455,10 @@ int TZLibWrapper::extractChunkedFile(unsigned char* const* chunks, unsigned numC
             DWORD got = 0;
             return ReadFile(zip.get(), buffer, size, &got, nullptr) ? static_cast<long>(got) : -1;
         },
-        [&out](const unsigned char* buffer, size_t length) {
+        [&out](const unsigned char* buffer, size_t size) {
             DWORD written = 0;
-            return length == 0 || (WriteFile(out.get(), buffer, static_cast<DWORD>(length), &written, nullptr) &&
-                                   written == length);
+            return size == 0 || (WriteFile(out.get(), buffer, static_cast<DWORD>(size), &written, nullptr) &&
+                                 written == size);
         },
         blocks);
     if (ret != Z_OK) zerr(ret);

@@ -47,7 +47,9 @@ TEST_F(AppFiles, ThePreferenceFileChoosesTheDataFolder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DeleteFileW(preferences.c_str());
-        if (c.content) ASSERT_TRUE(fileio::writeAll(preferences, c.content));
+        if (c.content) {
+            ASSERT_TRUE(fileio::writeAll(preferences, c.content));
+        }
         EXPECT_EQ(appFiles::installedForAllUsers(preferences), c.allUsers);
         UnicodeString documents = c.allUsers ? getAllUserDocumentsPath() : getLocalUserDocumentsPath();
         EXPECT_EQ(appFiles::dataFolder(folder),
@@ -252,8 +254,6 @@ TEST_F(AppLanguage, ADamagedFilePickedFromTheMenuLeavesThePreviousLanguage)
 }
 
 // ---- every shipped language fits the forms ----
-
-bool visibleChild(HWND window) { return (GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0; }
 
 struct Placed {
     UnicodeString name;

@@ -154,11 +154,11 @@ protected:
     }
     void TearDown() override { formsList.clear(); }
 
-    // Loads the forms section and translates `target`.
-    bool translate(TestForm& target, const std::string& formEntries)
+    // Loads the forms section and translates `form`.
+    bool translate(TestForm& form, const std::string& formEntries)
     {
         lang.xmlDoc = languageFile(forms(formEntries));
-        return lang.setFormLanguageStrings(&target.form);
+        return lang.setFormLanguageStrings(&form.form);
     }
 
     // A manager over an empty folder: no file is loaded, and the start-up's "file

@@ -449,7 +449,7 @@ TEST_P(LanguageFile, ParsesWithMsxml6IntoTheLayoutOfTheLanguageFiles)
 }
 
 INSTANTIATE_TEST_SUITE_P(PayloadInputs, LanguageFile, ::testing::ValuesIn(languageCodes),
-                         [](const ::testing::TestParamInfo<const wchar_t*>& info) { return narrow(info.param); });
+                         [](const ::testing::TestParamInfo<const wchar_t*>& code) { return narrow(code.param); });
 
 TEST(PayloadInputs, EnglishFileCarriesTheTextsTheLibraryExpects)
 {

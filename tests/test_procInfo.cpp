@@ -267,19 +267,6 @@ std::wstring waitForImagePath(DWORD pid)
     return std::wstring();
 }
 
-// The image path read without the class's size limit, once the process shows it.
-std::wstring imagePathWithLargeBuffer(DWORD pid)
-{
-    for (int i = 0; i < 200; ++i) {
-        unique_handle process(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid));
-        wchar_t buffer[1024] = {};
-        DWORD length = process ? GetProcessImageFileNameW(process.get(), buffer, 1024) : 0;
-        if (length) return std::wstring(buffer, length);
-        Sleep(25);
-    }
-    return std::wstring();
-}
-
 // Paths of running processes named like the application, other than `except`: copies
 // that other test programs may run at the same time.
 std::vector<std::wstring> otherRunningCopies(const std::wstring& except)

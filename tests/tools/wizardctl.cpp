@@ -148,7 +148,8 @@ void dumpMenu(HMENU menu, int depth)
 {
     int count = GetMenuItemCount(menu);
     for (int i = 0; i < count; ++i) {
-        MENUITEMINFOW info = {sizeof info};
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
         info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_SUBMENU;
         GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
         std::string kind = (info.fType & MFT_OWNERDRAW) ? " owner-drawn" : "";
