@@ -131,6 +131,13 @@ add_test(NAME e2e.silent COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/silent.sh
   ${TEST_FIXTURE_DIR})
 set_tests_properties(e2e.silent PROPERTIES FIXTURES_REQUIRED "wine;disks" RUN_SERIAL TRUE)
 
+# The signed release as make release assembles it (with the test key): signatures, winget
+# manifests, their switches and return codes in real runs, and the failures of bad keys.
+add_test(NAME e2e.release COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/release.sh
+  ${WINE_TEST_PREFIX} $<TARGET_FILE:vantrelDLSetup_release> ${PRODUCT_IDENTITY} $<TARGET_FILE:wizardctl>
+  ${TEST_FIXTURE_DIR} ${CMAKE_BINARY_DIR}/release-test ${PAYLOAD_GEN_DIR}/vantrelDL_gb.xml/vantrelDL_gb.xml.zip)
+set_tests_properties(e2e.release PROPERTIES FIXTURES_REQUIRED "wine;disks" RUN_SERIAL TRUE)
+
 # Planted DLLs of common names never run: beside the setup, the application, the uninstaller
 # and in the temporary folder; and the programs import only what the system protects.
 include(cmake/plantedDlls.cmake)

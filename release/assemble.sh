@@ -33,8 +33,9 @@ give_up() {
   exit 1
 }
 
-field() { python3 -c 'import json, sys; print(json.load(open(sys.argv[1], encoding="utf-8"))[sys.argv[2]])' "$identity" "$1"; }
-version=$(field PackageVersion) || give_up "the product's identity $identity cannot be read"
+# product_identity writes one "key": "value" a line; a version needs no unescaping.
+version=$(sed -n 's/^ *"PackageVersion": "\(.*\)",\?$/\1/p' "$identity" 2>/dev/null)
+[ -n "$version" ] || give_up "the product's identity $identity cannot be read"
 
 # The same key decides as in release/sign.sh: none given means the test key.
 test_signed=0

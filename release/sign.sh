@@ -116,8 +116,10 @@ case $epoch in *[!0-9]*|'') fail "SOURCE_DATE_EPOCH=$epoch is not a number of se
 
 args=(sign "${key_args[@]}" -h sha256 -time "$epoch")
 if [ -n "$identity" ]; then
-  field() { python3 -c 'import json, sys; print(json.load(open(sys.argv[1], encoding="utf-8"))[sys.argv[2]])' "$identity" "$1"; }
-  name=$(field PackageName) && url=$(field PublisherUrl) || fail "the identity $identity cannot be read"
+  # product_identity writes one "key": "value" a line, escaping only quotes and backslashes.
+  field() { sed -n "s/^ *\"$1\": \"\(.*\)\",\?\$/\1/p" "$identity" | sed 's/\\"/"/g; s/\\\\/\\/g'; }
+  name=$(field PackageName) && url=$(field PublisherUrl)
+  [ -n "$name" ] && [ -n "$url" ] || fail "the identity $identity cannot be read"
   args+=(-n "$name" -i "$url")
 fi
 [ -n "${SIGN_TIMESTAMP_URL:-}" ] && args+=(-ts "$SIGN_TIMESTAMP_URL")
