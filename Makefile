@@ -29,6 +29,7 @@ run: deps all
 	@scripts/run-setup.sh $(DIST)/vantrelDLSetup.exe
 
 test: deps all
+	@cmake --build $(BUILD)/win --target vantrelDLSetup_release -j $(JOBS)
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD)/win && ctest --output-on-failure -j $(JOBS)
 
@@ -38,6 +39,7 @@ test: deps all
 # hundreds of thousands of entries or megabytes of text are left out: they take many
 # minutes here and exercise no teardown.
 test-heap: deps all
+	@cmake --build $(BUILD)/win --target vantrelDLSetup_release -j $(JOBS)
 	cd $(BUILD)/win && WINE_HEAP_CHECK=1 GTEST_FILTER='-BadLanguageFile.ManyEntries*:BadLanguageFile.HugeValues*' \
 	  ctest --output-on-failure -j $(JOBS) -R '^(win|e2e)\.'
 
@@ -45,7 +47,7 @@ test-heap: deps all
 # leaves no dist/release/ behind.
 release: deps all
 	@rm -rf $(DIST)/release
-	@cmake --build $(BUILD)/win --target release
+	@cmake --build $(BUILD)/win --target release -j $(JOBS)
 
 bench: deps all
 	@PAYLOAD_INPUT_DIR="$(PAYLOAD_INPUT_DIR)" scripts/run-benchmarks.sh

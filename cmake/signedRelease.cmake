@@ -5,7 +5,9 @@
 #
 # The key is read from the environment when the build runs (SIGN_PFX, SIGN_PASSWORD_FILE,
 # SIGN_CERT, SIGN_KEY, SIGN_TIMESTAMP_URL; see release/sign.sh), never stored in the cache.
-# Without one, everything is signed with the repository's test-only key.
+# Without one, everything is signed with the repository's test-only key. None of it is part
+# of `make` (a payload folder of stand-ins holds no programs that could be signed): make
+# release and make test build it.
 
 set(RELEASE_BUILD_DIR "${CMAKE_BINARY_DIR}/release")
 set(RELEASE_SIGNED_INPUTS "${RELEASE_BUILD_DIR}/signed-inputs")
@@ -32,7 +34,7 @@ foreach(name ${RELEASE_SIGNED_PROGRAMS})
     --identity "${PRODUCT_IDENTITY}" "${input}" "${RELEASE_SIGNED_INPUTS}/${name}")
   list(APPEND signed_programs "${RELEASE_SIGNED_INPUTS}/${name}")
 endforeach()
-add_custom_target(release_inputs ALL ${sign_commands}
+add_custom_target(release_inputs ${sign_commands}
   DEPENDS "${PRODUCT_IDENTITY}"
   BYPRODUCTS ${signed_programs}
   COMMENT "Signing the programs of the release's payload"
@@ -50,13 +52,13 @@ foreach(name ${PAYLOAD_FILES})
   endif()
 endforeach()
 write_payload_table("${RELEASE_GEN_DIR}")
-add_library(payload_data_release STATIC ${release_payload_sources} "${RELEASE_GEN_DIR}/payloadTable.cpp")
+add_library(payload_data_release STATIC EXCLUDE_FROM_ALL ${release_payload_sources} "${RELEASE_GEN_DIR}/payloadTable.cpp")
 target_include_directories(payload_data_release PRIVATE "${PAYLOAD_GEN_DIR}")
 target_compile_options(payload_data_release PRIVATE -O0 -w)
 # The shared streams are made by payload_data's rules; it finishes first, so they never run twice.
 add_dependencies(payload_data_release payload_data)
 
-add_executable(vantrelDLSetup_release WIN32 startup/main.cpp startup/quietTerminate.cpp resources/setup.rc)
+add_executable(vantrelDLSetup_release WIN32 EXCLUDE_FROM_ALL startup/main.cpp startup/quietTerminate.cpp resources/setup.rc)
 target_link_libraries(vantrelDLSetup_release PRIVATE setup_core payload_data_release)
 target_link_options(vantrelDLSetup_release PRIVATE -municode)
 use_hardened_entry(vantrelDLSetup_release)

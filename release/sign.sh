@@ -44,6 +44,7 @@ readable() { [ -f "$1" ] && [ -r "$1" ]; }
 
 command -v osslsigncode >/dev/null || fail "osslsigncode is not installed (scripts/install-deps.sh installs it)"
 readable "$in" || fail "the program $in cannot be read"
+[ "$(head -c 2 "$in")" = MZ ] || fail "$in is not a Windows program"
 
 # A program that is signed already (a release file from PAYLOAD_INPUT_DIR) keeps its signature.
 if [ $keep_signed = 1 ] && osslsigncode extract-signature -in "$in" -out "$work/existing.sig" >/dev/null 2>&1; then
