@@ -150,6 +150,14 @@ bad_release "an unreachable time-stamp server" "time-stamp server" SIGN_PFX="$wo
   SIGN_PASSWORD_FILE="$work/right.txt" SIGN_TIMESTAMP_URL=http://127.0.0.1:9/
 # A manifest that would not validate (a download address that is no web address) stops it too.
 bad_release "an installer address that the schema refuses" "does not validate" RELEASE_INSTALLER_URL=ftp://example.invalid/setup.exe
+# A program of PAYLOAD_INPUT_DIR that carries a signature of its own keeps it, byte for byte.
+osslsigncode sign -certs "$work/plain-cert.pem" -key "$work/plain-key.pem" -h sha256 \
+  -in "$program/vantrelDLUninst.exe" -out "$work/vendor-signed.exe" >/dev/null 2>&1
+osslsigncode remove-signature -in "$work/vendor-signed.exe" -out "$work/unsigned.exe" >/dev/null 2>&1
+"$here/release/sign.sh" --keep-signed "$work/vendor-signed.exe" "$work/kept.exe" 2>/dev/null
+check "a signed input keeps its own signature" cmp -s "$work/vendor-signed.exe" "$work/kept.exe"
+"$here/release/sign.sh" --keep-signed "$work/unsigned.exe" "$work/ours.exe" 2>/dev/null
+check "an unsigned input is signed with the release's key" sh -c "osslsigncode verify -in '$work/ours.exe' -CAfile '$cert' >/dev/null 2>&1"
 # The same key from a password-protected file signs to the same bytes.
 SIGN_PFX="$work/key.pfx" SIGN_PASSWORD_FILE="$work/right.txt" \
   "$here/release/assemble.sh" "$release_setup" "$identity" "$work/pfx-release" >/dev/null 2>&1
