@@ -5,7 +5,11 @@ PAYLOAD_INPUT_DIR ?=
 BUILD := $(CURDIR)/build
 DIST := $(CURDIR)/dist
 
-.PHONY: all deps host win run test test-heap bench clean
+# The signed release (make release): the key and the download address come from these,
+# read by release/sign.sh and release/assemble.sh when they run (see the README).
+export SIGN_PFX SIGN_PASSWORD_FILE SIGN_CERT SIGN_KEY SIGN_TIMESTAMP_URL RELEASE_INSTALLER_URL
+
+.PHONY: all deps host win run test test-heap bench release clean
 all: host win
 
 deps:
@@ -25,6 +29,7 @@ run: deps all
 	@scripts/run-setup.sh $(DIST)/vantrelDLSetup.exe
 
 test: deps all
+	@cmake --build $(BUILD)/win --target vantrelDLSetup_release -j $(JOBS)
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD)/win && ctest --output-on-failure -j $(JOBS)
 
@@ -34,8 +39,15 @@ test: deps all
 # hundreds of thousands of entries or megabytes of text are left out: they take many
 # minutes here and exercise no teardown.
 test-heap: deps all
+	@cmake --build $(BUILD)/win --target vantrelDLSetup_release -j $(JOBS)
 	cd $(BUILD)/win && WINE_HEAP_CHECK=1 GTEST_FILTER='-BadLanguageFile.ManyEntries*:BadLanguageFile.HugeValues*' \
 	  ctest --output-on-failure -j $(JOBS) -R '^(win|e2e)\.'
+
+# dist/release/: the signed setup, the winget manifests and the SHA-256 sums. A failure
+# leaves no dist/release/ behind.
+release: deps all
+	@rm -rf $(DIST)/release
+	@cmake --build $(BUILD)/win --target release -j $(JOBS)
 
 bench: deps all
 	@PAYLOAD_INPUT_DIR="$(PAYLOAD_INPUT_DIR)" scripts/run-benchmarks.sh

@@ -12,6 +12,13 @@
 #define VANTREL_PRODUCT_NAME "vantrel downloader"
 #define VANTREL_COPYRIGHT "Copyright (C) 2026 Tarnwick IT Solutions LTD"
 
+// The name of the program's entry in the system's list of installed programs.
+#define VANTREL_PRODUCT_CODE "vantrelDL"
+// The package as deployment tools (winget) know it: identifier, one-line description, licence.
+#define VANTREL_PACKAGE_IDENTIFIER "TarnwickIT.vantrelDL"
+#define VANTREL_SHORT_DESCRIPTION "The vantrel downloader desktop application of Tarnwick IT Solutions LTD"
+#define VANTREL_LICENSE "Proprietary (end-user licence agreement of Tarnwick IT Solutions LTD)"
+
 #ifndef RC_INVOKED
 // The texts above as wide literals: VANTREL_WIDE(VANTREL_PRODUCT_NAME).
 #define VANTREL_WIDE_(text) L##text

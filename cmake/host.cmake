@@ -37,3 +37,6 @@ endforeach()
 # Stand-ins of the release payload files at their release sizes, for benchmarks.
 add_executable(sample_payload bench/samplePayload.cpp)
 target_link_libraries(sample_payload PRIVATE ZLIB::ZLIB)
+
+# The product's identity as JSON, for the release's package manifests.
+add_executable(product_identity release/productIdentity.cpp wizard/productSettings.cpp)

@@ -7,25 +7,26 @@ set(HOST_BUILD_DIR "${CMAKE_SOURCE_DIR}/build/host" CACHE PATH "The native build
 set(PAYLOADGEN "${HOST_BUILD_DIR}/payloadgen")
 set(PAYLOAD_GEN_DIR "${CMAKE_BINARY_DIR}/payload-generated")
 
-set(payload_sources)
-set(table_includes)
-set(table_entries)
-foreach(name ${PAYLOAD_FILES})
+# The input of payload file `name`: from PAYLOAD_INPUT_DIR when it holds one, else the build's own.
+function(payload_input_of name out_var)
   if(PAYLOAD_INPUT_DIR AND EXISTS "${PAYLOAD_INPUT_DIR}/${name}")
-    set(input "${PAYLOAD_INPUT_DIR}/${name}")
-    set(input_target)
+    set(${out_var} "${PAYLOAD_INPUT_DIR}/${name}" PARENT_SCOPE)
   else()
-    set(input "${CMAKE_BINARY_DIR}/payload-inputs/${name}")
-    set(input_target payload_inputs)
+    set(${out_var} "${CMAKE_BINARY_DIR}/payload-inputs/${name}" PARENT_SCOPE)
   endif()
-  string(REPLACE "." "_" stem "${name}")
+endfunction()
+
+# The stream of payload file `name` made from `input` in `gen_dir`/`name`/: compressed, its
+# sources generated, its CRC-32 recorded. Appends the two sources to the list `sources_var`;
+# the further arguments are what the compression waits for besides the input.
+function(add_payload_stream name input gen_dir sources_var)
   # One folder per file: the generator appends to collection files in its output folder.
-  set(dir "${PAYLOAD_GEN_DIR}/${name}")
+  set(dir "${gen_dir}/${name}")
   add_custom_command(
     OUTPUT "${dir}/${name}.zip"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${dir}"
     COMMAND "${PAYLOADGEN}" compress "${input}" "${dir}/${name}.zip"
-    DEPENDS "${input}" ${input_target} "${PAYLOADGEN}"
+    DEPENDS "${input}" ${ARGN} "${PAYLOADGEN}"
     COMMENT "Compressing payload file ${name}"
     VERBATIM)
   add_custom_command(
@@ -42,19 +43,35 @@ foreach(name ${PAYLOAD_FILES})
     DEPENDS "${dir}/${name}.zip" "${PAYLOADGEN}"
     COMMENT "Recording the checksum of payload file ${name}"
     VERBATIM)
-  list(APPEND payload_sources "${dir}/${name}.cpp" "${dir}/${name}.crc.cpp")
-  string(APPEND table_includes "#include \"${name}/${name}.zip.h\"\nextern const unsigned long ${stem}_streamCrc32;\n")
-  string(APPEND table_entries
-    "    {L\"${name}\", ${stem}_chunkPtrBuffer, ${stem}NumOfChunks, ${stem}_chunkNo_0_BufferSize,\n"
-    "     ${stem}_last_chunk_BufferSize, ${stem}BufferSize, ${stem}_streamCrc32},\n")
-endforeach()
+  set(${sources_var} ${${sources_var}} "${dir}/${name}.cpp" "${dir}/${name}.crc.cpp" PARENT_SCOPE)
+endfunction()
 
-list(LENGTH PAYLOAD_FILES payload_count)
-set(table_text "// Made by the build from the list of payload files.\n#include \"payload/payloadTable.h\"\n\n")
-string(APPEND table_text "${table_includes}\nconst PayloadFile payloadFiles[] = {\n${table_entries}};\n")
-string(APPEND table_text "const int payloadFileCount = ${payload_count};\n")
-file(WRITE "${PAYLOAD_GEN_DIR}/payloadTable.cpp.new" "${table_text}")
-configure_file("${PAYLOAD_GEN_DIR}/payloadTable.cpp.new" "${PAYLOAD_GEN_DIR}/payloadTable.cpp" COPYONLY)
+# Writes the payload table into `gen_dir`/payloadTable.cpp. Each file's header is included
+# as "<name>/<name>.zip.h": found beside the table first, then on the library's include path.
+function(write_payload_table gen_dir)
+  set(table_includes)
+  set(table_entries)
+  foreach(name ${PAYLOAD_FILES})
+    string(REPLACE "." "_" stem "${name}")
+    string(APPEND table_includes "#include \"${name}/${name}.zip.h\"\nextern const unsigned long ${stem}_streamCrc32;\n")
+    string(APPEND table_entries
+      "    {L\"${name}\", ${stem}_chunkPtrBuffer, ${stem}NumOfChunks, ${stem}_chunkNo_0_BufferSize,\n"
+      "     ${stem}_last_chunk_BufferSize, ${stem}BufferSize, ${stem}_streamCrc32},\n")
+  endforeach()
+  list(LENGTH PAYLOAD_FILES payload_count)
+  set(table_text "// Made by the build from the list of payload files.\n#include \"payload/payloadTable.h\"\n\n")
+  string(APPEND table_text "${table_includes}\nconst PayloadFile payloadFiles[] = {\n${table_entries}};\n")
+  string(APPEND table_text "const int payloadFileCount = ${payload_count};\n")
+  file(WRITE "${gen_dir}/payloadTable.cpp.new" "${table_text}")
+  configure_file("${gen_dir}/payloadTable.cpp.new" "${gen_dir}/payloadTable.cpp" COPYONLY)
+endfunction()
+
+set(payload_sources)
+foreach(name ${PAYLOAD_FILES})
+  payload_input_of(${name} input)
+  add_payload_stream(${name} "${input}" "${PAYLOAD_GEN_DIR}" payload_sources payload_inputs)
+endforeach()
+write_payload_table("${PAYLOAD_GEN_DIR}")
 
 add_library(payload_data STATIC ${payload_sources} "${PAYLOAD_GEN_DIR}/payloadTable.cpp")
 target_include_directories(payload_data PRIVATE "${PAYLOAD_GEN_DIR}")

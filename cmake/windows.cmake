@@ -54,7 +54,10 @@ include(cmake/flags.cmake)
 include(cmake/apps.cmake)
 # ... and the embedded payload made from them.
 include(cmake/payload.cmake)
-target_link_libraries(setup_core PUBLIC payload_data)
+# The payload is linked into each program, not into setup_core: the signed release links
+# the same code with its own payload (cmake/signedRelease.cmake).
+target_link_libraries(vantrelDLSetup PRIVATE payload_data)
+include(cmake/signedRelease.cmake)
 
 # Drives the wizard from outside for make run and the end-to-end tests.
 add_executable(wizardctl tests/tools/wizardctl.cpp)
@@ -89,7 +92,7 @@ sorted_glob(WINDOWS_TESTS tests/test_*.cpp)
 foreach(source ${WINDOWS_TESTS})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source} resources/test.rc)
-  target_link_libraries(${name} PRIVATE gtest_main setup_core)
+  target_link_libraries(${name} PRIVATE gtest_main setup_core payload_data)
   add_test(NAME win.${name} COMMAND ${WINE_RUN} --gtest ${WINE_TEST_PREFIX} $<TARGET_FILE:${name}>)
   set_tests_properties(win.${name} PROPERTIES FIXTURES_REQUIRED "wine;disks"
     ENVIRONMENT "GTEST_COLOR=no;TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};TEST_BUILD_DIR=${CMAKE_BINARY_DIR};TEST_FIXTURE_DIR=${TEST_FIXTURE_DIR};PAYLOAD_INPUT_DIR=${PAYLOAD_INPUT_DIR}")
@@ -128,6 +131,13 @@ add_test(NAME e2e.silent COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/silent.sh
   ${TEST_FIXTURE_DIR})
 set_tests_properties(e2e.silent PROPERTIES FIXTURES_REQUIRED "wine;disks" RUN_SERIAL TRUE)
 
+# The signed release as make release assembles it (with the test key): signatures, winget
+# manifests, their switches and return codes in real runs, and the failures of bad keys.
+add_test(NAME e2e.release COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/release.sh
+  ${WINE_TEST_PREFIX} $<TARGET_FILE:vantrelDLSetup_release> ${PRODUCT_IDENTITY} $<TARGET_FILE:wizardctl>
+  ${TEST_FIXTURE_DIR} ${CMAKE_BINARY_DIR}/release-test ${PAYLOAD_GEN_DIR}/vantrelDL_gb.xml/vantrelDL_gb.xml.zip)
+set_tests_properties(e2e.release PROPERTIES FIXTURES_REQUIRED "wine;disks" RUN_SERIAL TRUE)
+
 # Planted DLLs of common names never run: beside the setup, the application, the uninstaller
 # and in the temporary folder; and the programs import only what the system protects.
 include(cmake/plantedDlls.cmake)
@@ -153,6 +163,6 @@ sorted_glob(WIN_BENCHES bench/win_*.cpp)
 foreach(source ${WIN_BENCHES})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source} resources/test.rc)
-  target_link_libraries(${name} PRIVATE setup_core)
+  target_link_libraries(${name} PRIVATE setup_core payload_data)
   target_link_options(${name} PRIVATE -municode)
 endforeach()

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds the committed state (HEAD) twice, from clean clones in two different temporary
 # folders one after the other, and compares the SHA-256 of every release output: the setup
-# program, the eight payload inputs, their zlib streams and the generated payload sources.
+# program, the eight payload inputs, their zlib streams and the generated payload sources,
+# and the signed release of make release (dist/release/: signed with the key that the
+# SIGN_* settings name, else the repository's test key; a time stamp from a server is
+# never the same twice, so SIGN_TIMESTAMP_URL is left out here).
 # Exit status 0 when all are byte for byte the same, 1 when any differs.
 #
 #   scripts/check-reproducible.sh            (KEEP=1 keeps the two trees for a closer look)
@@ -16,6 +19,7 @@ export CCACHE_DISABLE=1
 # Tools that honour it take their dates from the commit, never from the clock.
 SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct "$commit")
 export SOURCE_DATE_EPOCH
+unset SIGN_TIMESTAMP_URL
 
 if ! git -C "$root" diff --quiet HEAD; then
   echo "note: uncommitted changes are not part of the check; it builds commit $commit"
@@ -37,11 +41,12 @@ build_tree() {
   git -C "$tree" checkout -q --detach "$commit"
   echo "building $commit in $tree ($(date -u +%H:%M:%S))"
   cmake -S "$tree" -B "$tree/build/host" -DCMAKE_BUILD_TYPE=Release -DDIST_DIR="$tree/dist" >"$tree/build.log"
-  cmake --build "$tree/build/host" -j "$jobs" --target payloadgen >>"$tree/build.log"
+  cmake --build "$tree/build/host" -j "$jobs" --target payloadgen product_identity >>"$tree/build.log"
   cmake -S "$tree" -B "$tree/build/win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DCMAKE_BUILD_TYPE=Release -DDIST_DIR="$tree/dist" -DHOST_BUILD_DIR="$tree/build/host" \
     -DPAYLOAD_INPUT_DIR="${PAYLOAD_INPUT_DIR:-}" >>"$tree/build.log"
   cmake --build "$tree/build/win" -j "$jobs" --target vantrelDLSetup payload_inputs >>"$tree/build.log"
+  cmake --build "$tree/build/win" -j "$jobs" --target release >>"$tree/build.log" 2>&1
 }
 
 # The outputs, named relative to their tree, each with its SHA-256.
@@ -49,7 +54,8 @@ hash_outputs() {
   local tree=$1
   (cd "$tree" && {
     echo dist/vantrelDLSetup.exe
-    find build/win/payload-inputs build/win/payload-generated -type f
+    find build/win/payload-inputs build/win/payload-generated build/win/release/signed-inputs \
+      build/win/release/payload-generated dist/release -type f
   } | LC_ALL=C sort | xargs sha256sum)
 }
 
@@ -66,7 +72,7 @@ done
 count=$(wc -l <"${trees[0]}.sha256")
 if diff -u "${trees[0]}.sha256" "${trees[1]}.sha256"; then
   echo "reproducible: all $count outputs are byte for byte the same in both builds"
-  sed -n '/vantrelDLSetup.exe/p' "${trees[0]}.sha256"
+  sed -n '/vantrelDLSetup.exe$/p' "${trees[0]}.sha256"
   exit 0
 fi
 echo "NOT reproducible: the outputs above differ between the two builds" >&2

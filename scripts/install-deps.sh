@@ -5,7 +5,7 @@ packages=(
   make cmake g++ zlib1g-dev googletest
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev
   wine wine64 xvfb x11-utils xdotool imagemagick fonts-wine fonts-dejavu-core xxd libxml2-utils
-  famfamfam-flag-png
+  famfamfam-flag-png osslsigncode python3-jsonschema python3-yaml
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -88,37 +88,44 @@ bench_payload() {
 
 # ---- the whole silent installation, timed from outside, against its floor: a minimal
 # program (win_extract's floor) that inflates the same streams and writes them, also
-# started and timed from outside. Each run installs into an emptied folder (untimed); the
-# silent run includes the elevated relaunch and its wait. Median of 7 after a warm-up.
+# started and timed from outside. Each run installs into an emptied folder (untimed), for
+# all users (/S: Wine's user holds a full administrator token, so the setup installs in its
+# own process) and for the current user (/S /CURRENTUSER). Median of 7 after a warm-up.
 seconds_of() { local a b; a=$(date +%s.%N); "$@" >/dev/null 2>&1; local rc=$?; b=$(date +%s.%N);
   awk -v a="$a" -v b="$b" 'BEGIN { printf "%.3f", b - a }'; return $rc; }
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+forget_installations() {
+  local key='Software\Microsoft\Windows\CurrentVersion\Uninstall\vantrelDL'
+  "$root/scripts/wine-run.sh" "$prefix" reg delete "HKLM\\$key" /f /reg:64 >/dev/null 2>&1 || true
+  "$root/scripts/wine-run.sh" "$prefix" reg delete "HKCU\\$key" /f >/dev/null 2>&1 || true
+}
+# bench_silent LABEL SWITCH...: the silent installation with the switches against the floor.
 bench_silent() {
-  local drive=$prefix/drive_c target="$prefix/drive_c/bench silent" floor_dir=$win/bench-floor
+  local label=$1; shift
+  local target="$prefix/drive_c/bench silent" floor_dir=$win/bench-floor
   local stream_args=() name run t setup_times=() floor_times=()
   for name in "${names[@]}"; do stream_args+=("Z:$win/payload-generated/$name/$name.zip"); done
   "$root/scripts/wine-prefix.sh" "$prefix" null >/dev/null
   for run in 0 1 2 3 4 5 6 7; do
     rm -rf "$target" "$floor_dir"; mkdir -p "$floor_dir"
-    "$root/scripts/wine-run.sh" "$prefix" reg delete \
-      'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\vantrelDL' /f /reg:64 >/dev/null 2>&1 || true
-    t=$(seconds_of "$root/scripts/wine-run.sh" "$prefix" "$image" /S /NODESKTOPICON /NOSTARTMENU '/D=C:\bench' silent) ||
-      { echo "  the silent installation failed" >&2; return 1; }
+    forget_installations
+    t=$(seconds_of "$root/scripts/wine-run.sh" "$prefix" "$image" /S "$@" /NODESKTOPICON /NOSTARTMENU '/D=C:\bench' silent) ||
+      { echo "  the silent installation ($label) failed" >&2; return 1; }
     [ $run -gt 0 ] && setup_times+=("$t")
     t=$(seconds_of "$root/scripts/wine-run.sh" "$prefix" "$win/win_extract.exe" --child floor "Z:$floor_dir/." "${stream_args[@]}") ||
       { echo "  the floor run failed" >&2; return 1; }
     [ $run -gt 0 ] && floor_times+=("$t")
   done
   rm -rf "$target" "$floor_dir" "$win/bench-floor-result.txt"
-  "$root/scripts/wine-run.sh" "$prefix" reg delete \
-    'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\vantrelDL' /f /reg:64 >/dev/null 2>&1 || true
+  forget_installations
   local s f
   s=$(median "${setup_times[@]}"); f=$(median "${floor_times[@]}")
-  echo "== the whole silent installation against its floor, both timed from outside (the build's payload)"
-  echo "  vantrelDLSetup.exe /S (both processes): $s s; floor (inflate the streams and write them): $f s"
-  awk -v s="$s" -v f="$f" 'BEGIN { printf "  ratio: %.2f (goal: at most 1.5)\n", s / f }'
+  echo "== the whole silent installation against its floor, $label, both timed from outside (the build's payload)"
+  echo "  vantrelDLSetup.exe /S $*: $s s; floor (inflate the streams and write them): $f s"
+  awk -v s="$s" -v f="$f" 'BEGIN { printf "  ratio: %.2f (goal: at most 1.15)\n", s / f }'
 }
-bench_silent
+bench_silent "for all users"
+bench_silent "for the current user" /CURRENTUSER
 
 declare -A compile_wall compile_cpu
 bench_payload own ""

@@ -1,6 +1,7 @@
 #include "startup/startup.h"
 #include "startup/exitCodes.h"
 #include "startup/elevation.h"
+#include "startup/directRun.h"
 #include "startup/procInfo.h"
 #include "language/stringRes.h"
 #include "winutil/trace.h"
@@ -187,7 +188,15 @@ int setupMain(StartupPlatform& platform)
         } else {
             write2logFile(_D("_tWinMain():ENV_MUTEX does not exists -> first run"), false);
             write2logFile(_D("_tWinMain():call GetProcessElevation()"), false);
-            if (platform.getProcessElevation(&elevationType, &isAdmin) != 0 && isAdmin != 0) {
+            const int answer = platform.getProcessElevation(&elevationType, &isAdmin);
+            // A silent start that holds a full administrator token already (an elevated
+            // prompt, a deployment agent running as SYSTEM) installs here: a relaunch would
+            // only start a copy of itself and wait for it.
+            const bool installHere = silent && silentStartFor(answer, elevationType, isAdmin) == SilentStart::installHere;
+            if (installHere) {
+                write2logFile(_D("_tWinMain():GetProcessElevation() returned true"), false);
+                write2logFile(_D("_tWinMain():full administrator token -> no relaunch"), false);
+            } else if (answer != 0 && isAdmin != 0) {
                 write2logFile(_D("_tWinMain():GetProcessElevation() returned true"), false);
                 write2logFile(_D("_tWinMain():call runElevated()"), false);
                 if (silent) {
@@ -213,7 +222,7 @@ int setupMain(StartupPlatform& platform)
                 write2logFile(_D("_tWinMain():GetProcessElevation() returned false"), false);
             }
             write2logFile(_D("_tWinMain():call runSetup()"), false);
-            level = privNormalUser;
+            level = installHere ? privAllUsers : privNormalUser;
         }
     }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "startup/startup.h"
+#include "startup/directRun.h"
 #include "language/stringRes.h"
 #include "tests/support/ScriptedModalUI.h"
 #include "tests/support/TraceRecorder.h"
@@ -21,6 +22,8 @@ public:
     std::vector<UnicodeString> args;  // without the program's own path
     int elevationResult = 1;
     int admin = 0;
+    // An administrator's usual first start: a filtered token that could be elevated.
+    TOKEN_ELEVATION_TYPE elevationType = TokenElevationTypeLimited;
     bool relaunchAccepted = true;
 
     std::vector<int> setupLevels;
@@ -39,7 +42,7 @@ public:
     int getProcessElevation(TOKEN_ELEVATION_TYPE* type, int* isAdmin) override
     {
         ++elevationQueries;
-        *type = TokenElevationTypeDefault;
+        *type = elevationType;
         if (elevationResult) *isAdmin = admin;
         return elevationResult;
     }
@@ -227,6 +230,57 @@ TEST(Entry, TracesTheRelaunchedInstance)
     EXPECT_EQ(trace.lines[7], UnicodeString(_D("_tWinMain():ENV_MUTEX exists -> second run")));
     EXPECT_EQ(trace.lines[8], UnicodeString(_D("_tWinMain():call runSetup()")));
     EXPECT_EQ(platform.elevationQueries, 0);
+}
+
+// What GetProcessElevation can answer, and where a silent first start installs.
+TEST(DirectRun, DecidedByTheTokenAlone)
+{
+    struct Case {
+        const char* name;
+        int answerValid;
+        TOKEN_ELEVATION_TYPE type;
+        int isAdmin;
+        SilentStart expected;
+    } cases[] = {
+        {"elevated prompt: full token", 1, TokenElevationTypeFull, 1, SilentStart::installHere},
+        {"SYSTEM or UAC off: no split token, administrator", 1, TokenElevationTypeDefault, 1, SilentStart::installHere},
+        {"administrator's filtered token", 1, TokenElevationTypeLimited, 1, SilentStart::relaunchElevated},
+        {"standard user's filtered token", 1, TokenElevationTypeLimited, 0, SilentStart::asUser},
+        {"standard user, no split token", 1, TokenElevationTypeDefault, 0, SilentStart::asUser},
+        {"no answer from the token", 0, TokenElevationTypeFull, 1, SilentStart::asUser},
+        {"no answer, filtered", 0, TokenElevationTypeLimited, 1, SilentStart::asUser},
+    };
+    for (const Case& c : cases) EXPECT_EQ(silentStartFor(c.answerValid, c.type, c.isAdmin), c.expected) << c.name;
+}
+
+// A silent start with a full administrator token installs for all users in its own
+// process; the wizard still relaunches (its elevated instance is the one that shows), and
+// a /CURRENTUSER run never asks the token.
+TEST(DirectRun, SilentFullTokenInstallsWithoutRelaunch)
+{
+    struct Case {
+        const char* name;
+        std::vector<UnicodeString> args;
+        TOKEN_ELEVATION_TYPE type;
+        int relaunches, elevatedRuns;
+        std::vector<int> silentLevels;
+    } cases[] = {
+        {"silent, elevated prompt", {_D("/S"), _D("/D=C:\\x")}, TokenElevationTypeFull, 0, 0, {1}},
+        {"silent, SYSTEM", {_D("/S"), _D("/ALLUSERS")}, TokenElevationTypeDefault, 0, 0, {1}},
+        {"silent, filtered token relaunches", {_D("/S")}, TokenElevationTypeLimited, 0, 1, {}},
+        {"wizard, full token still relaunches", {}, TokenElevationTypeFull, 1, 0, {}},
+        {"wizard with switches, full token still relaunches", {_D("/NOSTARTMENU")}, TokenElevationTypeFull, 1, 0, {}},
+    };
+    for (const Case& c : cases) {
+        FakePlatform platform;
+        platform.args = c.args;
+        platform.admin = 1;
+        platform.elevationType = c.type;
+        EXPECT_EQ(setupMain(platform), 0) << c.name;
+        EXPECT_EQ(platform.relaunches, c.relaunches) << c.name;
+        EXPECT_EQ(static_cast<int>(platform.elevatedRuns.size()), c.elevatedRuns) << c.name;
+        EXPECT_EQ(platform.silentLevels, c.silentLevels) << c.name;
+    }
 }
 
 TEST(ExceptionBoundary, ShowsClassLibraryExceptionsAndSwallowsEverythingElse)

@@ -1,10 +1,13 @@
 #include "winutil/installedProgramEntry.h"
 
 #include "WinHandle.h"
+#include "app/version.h"
 
 #include <vector>
 
-const wchar_t* const installedProgramKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\vantrelDL";
+// Named by the product code, which the package manifests name too.
+const wchar_t* const installedProgramKey =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" VANTREL_WIDE(VANTREL_PRODUCT_CODE);
 
 namespace {
 

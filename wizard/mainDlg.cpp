@@ -4,13 +4,15 @@
 #include "wizard/silentRun.h"
 #include "language/stringRes.h"
 #include "winutil/folders.h"
+#include "app/version.h"
 
 #include <lmcons.h>
 
 #include <algorithm>
 
 TmainDlg* mainDlg = nullptr;
-const UnicodeString compID = _D("Tarnwick IT Solutions LTD");
+// The maker's name, as the installed programs and the package manifests give it.
+const UnicodeString compID = VANTREL_WIDE(VANTREL_COMPANY_NAME);
 const UnicodeString progID = _D("vantrelDL");
 
 namespace {

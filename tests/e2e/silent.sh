@@ -36,7 +36,8 @@ mkdir -p "$drive/e2e silent log"
 
 # 1. The options that matter, as a table: scope, links, folder, log.
 #    A silent per-user installation asks for no elevation; the default for an administrator
-#    (Wine's user is one) is all users, through the elevated relaunch, waited for.
+#    (Wine's user is one) is all users, installed in the setup's own process since Wine
+#    reports a full administrator token (a filtered token relaunches: test_startup).
 program="$drive/e2e silent one/$company/vantrelDL"
 silent 0 /S /CURRENTUSER '/D=C:\e2e silent one'
 for f in vantrelDLUninst.exe vantrelDL.exe vantrelDL_gb.xml vantrelDL_de.xml vantrelDL_fr.xml vantrelDL_es.xml \
