@@ -2,6 +2,7 @@
 
 #include "WinHandle.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -162,13 +163,18 @@ HANDLE openLogForReading(const UnicodeString& fileName)
 }
 
 bool readLogPieces(HANDLE file, std::size_t pieceBytes, const std::function<void(WideStdString&&)>& sink,
-                   const std::atomic<bool>* cancel)
+                   const std::atomic<bool>* cancel, std::size_t largestPieceBytes)
 {
     TLogTextDecoder decoder;
+    largestPieceBytes = std::max(largestPieceBytes, pieceBytes);
     std::vector<char> buffer(pieceBytes + 4);
     std::size_t kept = 0;  // bytes of a cut character at the buffer's start
-    for (;;) {
+    for (bool first = true;; first = false) {
         if (cancel && cancel->load()) return false;
+        if (!first && pieceBytes < largestPieceBytes) {
+            pieceBytes = std::min(pieceBytes * 2, largestPieceBytes);
+            buffer.resize(pieceBytes + 4);
+        }
         DWORD got = 0;
         if (!ReadFile(file, buffer.data() + kept, static_cast<DWORD>(pieceBytes), &got, nullptr)) return false;
         WideStdString piece;
@@ -198,31 +204,36 @@ bool loadLogText(const UnicodeString& fileName, WideStdString& out)
 
 // ---------------------------------------------------------------- TLogLoader
 
-TLogLoader::TLogLoader(HANDLE file, std::size_t pieceBytes) : file_(file)
+TLogLoader::TLogLoader(HANDLE file, std::size_t pieceBytes, std::size_t largestPieceBytes) : file_(file)
 {
     LARGE_INTEGER size = {};
     if (GetFileSizeEx(file_, &size) && size.QuadPart > 0) fileSize_ = static_cast<unsigned long long>(size.QuadPart);
-    worker_ = std::thread([this, pieceBytes] { run(pieceBytes); });
+    worker_ = std::thread([this, pieceBytes, largestPieceBytes] { run(pieceBytes, largestPieceBytes); });
 }
 
 TLogLoader::~TLogLoader()
 {
-    cancel_ = true;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        cancel_ = true;
+    }
+    taken_.notify_all();
     if (worker_.joinable()) worker_.join();
     CloseHandle(file_);
 }
 
-void TLogLoader::run(std::size_t pieceBytes)
+void TLogLoader::run(std::size_t pieceBytes, std::size_t largestPieceBytes)
 {
     bool ok = false;
     try {
         ok = readLogPieces(
             file_, pieceBytes,
             [this](WideStdString&& piece) {
-                std::lock_guard<std::mutex> lock(mutex_);
+                std::unique_lock<std::mutex> lock(mutex_);
+                taken_.wait(lock, [this] { return pieces_.size() < 2 || unbounded_ || cancel_.load(); });
                 pieces_.push_back(std::move(piece));
             },
-            &cancel_);
+            &cancel_, largestPieceBytes);
     } catch (...) {
         ok = false;  // out of memory: what was read stays, the rest is reported as unread
     }
@@ -237,6 +248,7 @@ bool TLogLoader::next(WideStdString& piece)
     if (pieces_.empty()) return false;
     piece = std::move(pieces_.front());
     pieces_.pop_front();
+    taken_.notify_all();
     return true;
 }
 
@@ -254,6 +266,11 @@ bool TLogLoader::succeeded() const
 
 void TLogLoader::waitAndCopyRest(WideStdString& out)
 {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        unbounded_ = true;
+    }
+    taken_.notify_all();
     if (worker_.joinable()) worker_.join();
     std::lock_guard<std::mutex> lock(mutex_);
     for (const WideStdString& piece : pieces_) out += piece;

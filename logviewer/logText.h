@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -48,11 +49,12 @@ private:
     WideStdString scratch_;  // one piece before its line breaks are made CR LF
 };
 
-// Reads the open file from its start to its end in one pass and hands the text on in pieces,
-// each the text of `pieceBytes` bytes of the file (lines may run on into the next piece).
+// Reads the open file from its start to its end in one pass and hands the text on in pieces
+// (lines may run on into the next piece): the first of `pieceBytes` bytes of the file, each
+// further one twice as many as the one before, up to `largestPieceBytes`.
 // False when a read fails or `cancel` becomes true.
 bool readLogPieces(HANDLE file, std::size_t pieceBytes, const std::function<void(WideStdString&& piece)>& sink,
-                   const std::atomic<bool>* cancel = nullptr);
+                   const std::atomic<bool>* cancel = nullptr, std::size_t largestPieceBytes = 0);
 
 // The whole text of the named file; false when it cannot be opened or read.
 bool loadLogText(const UnicodeString& fileName, WideStdString& out);
@@ -62,11 +64,13 @@ bool loadLogText(const UnicodeString& fileName, WideStdString& out);
 HANDLE openLogForReading(const UnicodeString& fileName);
 
 // Reads a file on a worker thread into pieces that the window thread takes as they come.
-// The worker touches no window; destroying the loader stops and waits for it.
+// The worker keeps at most two pieces ahead of the taker, so that the text is not held
+// twice, once in pieces and once in the memo. It touches no window; destroying the loader
+// stops and waits for it.
 class TLogLoader {
 public:
-    // Takes the open file over. `pieceBytes`: bytes of the file per piece.
-    TLogLoader(HANDLE file, std::size_t pieceBytes);
+    // Takes the open file over. The pieces as readLogPieces makes them.
+    TLogLoader(HANDLE file, std::size_t pieceBytes, std::size_t largestPieceBytes);
     ~TLogLoader();
     TLogLoader(const TLogLoader&) = delete;
     TLogLoader& operator=(const TLogLoader&) = delete;
@@ -84,11 +88,13 @@ public:
     unsigned long long fileSize() const { return fileSize_; }
 
 private:
-    void run(std::size_t pieceBytes);
+    void run(std::size_t pieceBytes, std::size_t largestPieceBytes);
     HANDLE file_;
     unsigned long long fileSize_ = 0;
     std::atomic<bool> cancel_{false};
     mutable std::mutex mutex_;
+    std::condition_variable taken_;  // a piece was taken, or the reading need not wait
+    bool unbounded_ = false;         // read to the end without waiting for the taker
     std::deque<WideStdString> pieces_;
     bool finished_ = false;
     bool succeeded_ = false;

@@ -25,9 +25,17 @@ void showBox(const UnicodeString& text, TMsgDlgType type, TMsgDlgButtons buttons
     TLanguage::MessageDlg(text, type, buttons, mbOK);
 }
 
-// A log of at most this size is loaded at once; a bigger one in pieces of pieceBytes.
+// A log of at most this size is loaded at once; a bigger one in pieces: a small first one,
+// so that the log's start is shown at once, then each twice as big, up to a 32nd of the
+// log but at most 1 MB. Every piece costs the edit control a walk through all the lines it
+// holds, so their number stays small; each costs it the layout of its own lines, the time
+// in which the window does not answer.
 constexpr long long loadAtOnceBytes = 256 * 1024;
 constexpr std::size_t pieceBytes = 64 * 1024;
+std::size_t largestPiece(long long fileBytes)
+{
+    return std::clamp<std::size_t>(static_cast<std::size_t>(fileBytes / 32), pieceBytes, 1 << 20);
+}
 // The timer that hands the memo its pieces, and how long one tick may take.
 constexpr UINT_PTR loadTimer = 0x4C6F;
 constexpr DWORD tickMilliseconds = 30;
@@ -356,6 +364,7 @@ void TshowLogDlg::startLoading(const UnicodeString& fileName)
         return;
     }
     stopLoading();
+    afterLoading_.clear();  // the memo's lines are replaced: what waited for them goes too
     LARGE_INTEGER size = {};
     if (!GetFileSizeEx(file.get(), &size)) size.QuadPart = 0;
     if (size.QuadPart <= loadAtOnceBytes || !HandleAllocated()) {
@@ -373,7 +382,7 @@ void TshowLogDlg::startLoading(const UnicodeString& fileName)
     const auto bytes = static_cast<std::size_t>(size.QuadPart);
     Memo1->ResetText(bytes + bytes / 16 + 4);
     loadingFile_ = fileName;
-    loader_ = std::make_unique<TLogLoader>(file.release(), pieceBytes);
+    loader_ = std::make_unique<TLogLoader>(file.release(), pieceBytes, largestPiece(size.QuadPart));
     SetTimer(Handle(), loadTimer, USER_TIMER_MINIMUM, nullptr);
 }
 
