@@ -704,7 +704,11 @@ TEST_F(LogViewer, ABigLogArrivesWholeWhileTheWindowsAnswer)
     dialog->btnSAveAs->Click();
     ASSERT_TRUE(waitForLoad(dialog));
 
-    std::vector<UnicodeString> lines = memoLines(dialog);
+    // One read of the memo's text (line by line it would be read once for every line).
+    TStringList memo;
+    memo.SetText(dialog->Memo1->Text());
+    std::vector<UnicodeString> lines;
+    for (int i = 0; i < memo.Count(); ++i) lines.push_back(memo.Get(i));
     ASSERT_EQ(lines.size(), static_cast<size_t>(lineCount) + 1 + 20 + 1);
     EXPECT_EQ(lines[0], u("2026-12-15 10:00:00  line 0 ä"));
     EXPECT_EQ(lines[lineCount - 2], u("2026-12-15 10:00:00  line 19998 ä\xEF\xBF\xBD")) << "the NUL is shown";
