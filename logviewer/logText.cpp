@@ -1,14 +1,11 @@
 #include "logviewer/logText.h"
 
-#include "WinHandle.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace {
-
-constexpr std::size_t readPiece = 1 << 20;
 
 bool isHighSurrogate(WideChar c) { return c >= 0xD800 && c < 0xDC00; }
 bool isLowSurrogate(WideChar c) { return c >= 0xDC00 && c < 0xE000; }
@@ -192,14 +189,6 @@ bool readLogPieces(HANDLE file, std::size_t pieceBytes, const std::function<void
         std::memmove(buffer.data(), buffer.data() + used, kept);
         if (!piece.empty()) sink(std::move(piece));
     }
-}
-
-bool loadLogText(const UnicodeString& fileName, WideStdString& out)
-{
-    unique_hfile file(openLogForReading(fileName));
-    if (!file) return false;
-    out.clear();
-    return readLogPieces(file.get(), readPiece, [&out](WideStdString&& piece) { out += piece; });
 }
 
 // ---------------------------------------------------------------- TLogLoader

@@ -56,9 +56,6 @@ private:
 bool readLogPieces(HANDLE file, std::size_t pieceBytes, const std::function<void(WideStdString&& piece)>& sink,
                    const std::atomic<bool>* cancel = nullptr, std::size_t largestPieceBytes = 0);
 
-// The whole text of the named file; false when it cannot be opened or read.
-bool loadLogText(const UnicodeString& fileName, WideStdString& out);
-
 // Opens a log for reading while others may write, rename or delete it (the log's own
 // program appends to it at any time). INVALID_HANDLE_VALUE when it cannot be opened.
 HANDLE openLogForReading(const UnicodeString& fileName);
