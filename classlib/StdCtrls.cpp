@@ -392,3 +392,45 @@ void TMemo::SetText(const UnicodeString& text)
     lines_.flushPending();  // replaced at once, but in the order the lines came
     TEdit::SetText(text);
 }
+
+void TMemo::ResetText(std::size_t capacity)
+{
+    lines_.flushPending();
+    TEdit::SetText(UnicodeString());
+    if (!handle_ || capacity == 0) return;
+    HLOCAL memory = LocalAlloc(LMEM_MOVEABLE, (capacity + 1) * sizeof(WCHAR));
+    if (!memory) return;  // the control grows its own buffer instead
+    if (auto* text = static_cast<WCHAR*>(LocalLock(memory))) {
+        text[0] = L'\0';
+        LocalUnlock(memory);
+    }
+    HLOCAL previous = reinterpret_cast<HLOCAL>(SendMessageW(handle_, EM_GETHANDLE, 0, 0));
+    SendMessageW(handle_, EM_SETHANDLE, reinterpret_cast<WPARAM>(memory), 0);
+    // The control owns the buffer it took and frees it with its window; the one it gave up
+    // is ours to free.
+    if (reinterpret_cast<HLOCAL>(SendMessageW(handle_, EM_GETHANDLE, 0, 0)) != memory) LocalFree(memory);
+    else if (previous && previous != memory) LocalFree(previous);
+}
+
+void TMemo::AppendText(const UnicodeString& text)
+{
+    lines_.flushPending();
+    if (text.IsEmpty()) return;
+    if (!handle_) {
+        text_ += text;
+        return;
+    }
+    DWORD start = 0, end = 0;
+    SendMessageW(handle_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    const LRESULT firstLine = SendMessageW(handle_, EM_GETFIRSTVISIBLELINE, 0, 0);
+    const int length = GetWindowTextLengthW(handle_);
+    SendMessageW(handle_, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(handle_, EM_SETSEL, length, length);
+    SendMessageW(handle_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+    SendMessageW(handle_, EM_SETSEL, start, end);
+    const LRESULT nowFirst = SendMessageW(handle_, EM_GETFIRSTVISIBLELINE, 0, 0);
+    if (nowFirst != firstLine) SendMessageW(handle_, EM_LINESCROLL, 0, firstLine - nowFirst);
+    SendMessageW(handle_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(handle_, nullptr, TRUE);
+}
+

@@ -1,12 +1,15 @@
 #include "logviewer/showLogDlg.h"
 
 #include "language/TLanguageSrc.h"
+#include "logviewer/logText.h"
 #include "winutil/hostFiles.h"
 #include "winutil/iniFile.h"
 #include "winutil/process.h"
 #include "winutil/registry.h"
+#include "WinHandle.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 std::map<UnicodeString, formMap> logFormMapList;
@@ -22,26 +25,50 @@ void showBox(const UnicodeString& text, TMsgDlgType type, TMsgDlgButtons buttons
     TLanguage::MessageDlg(text, type, buttons, mbOK);
 }
 
-// ANSI when the code page keeps every character, otherwise UTF-16: saving never turns
-// letters into question marks.
-TEncodingKind encodingThatKeeps(const UnicodeString& text)
+// A log of at most this size is loaded at once; a bigger one in pieces: a small first one,
+// so that the log's start is shown at once, then each twice as big, up to a 32nd of the
+// log but at most 1 MB. Every piece costs the edit control a walk through all the lines it
+// holds, so their number stays small; each costs it the layout of its own lines, the time
+// in which the window does not answer.
+constexpr long long loadAtOnceBytes = 256 * 1024;
+constexpr std::size_t pieceBytes = 64 * 1024;
+std::size_t largestPiece(long long fileBytes)
 {
-    return strconv::fitsAnsi(text.str()) ? TEncodingKind::Ansi : TEncodingKind::Unicode;
+    return std::clamp<std::size_t>(static_cast<std::size_t>(fileBytes / 32), pieceBytes, 1 << 20);
+}
+// The timer that hands the memo its pieces, and how long one tick may take.
+constexpr UINT_PTR loadTimer = 0x4C6F;
+constexpr DWORD tickMilliseconds = 30;
+
+// The bytes of a saved log: ANSI when the code page has every character (best-fit letters
+// do not count), otherwise UTF-16 with its mark; saving never turns letters into question
+// marks. One conversion, straight from the text.
+std::string savedBytes(const UnicodeString& text)
+{
+    if (text.IsEmpty()) return std::string();
+    BOOL lost = FALSE;
+    const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), text.Length(), nullptr, 0,
+                                           nullptr, &lost);
+    std::string bytes;
+    if (length > 0 && !lost) {
+        bytes.resize(static_cast<std::size_t>(length));
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), text.Length(), &bytes[0], length, nullptr,
+                            &lost);
+        if (!lost) return bytes;
+    }
+    bytes.assign("\xFF\xFE");
+    bytes.resize(2 + static_cast<std::size_t>(text.Length()) * 2);
+    for (int i = 0; i < text.Length(); ++i) {
+        const WideChar c = text.c_str()[i];
+        bytes[2 + 2 * i] = static_cast<char>(c & 0xFF);
+        bytes[3 + 2 * i] = static_cast<char>((c >> 8) & 0xFF);
+    }
+    return bytes;
 }
 
-// Appends the lines to the memo in one step (adding them one by one re-reads the whole memo
-// for each line).
-void appendLines(TMemo& memo, const TStringList& lines)
+bool endsWithLineBreak(const UnicodeString& text)
 {
-    UnicodeString block = lines.Text();
-    if (block.Length() >= 2) block.SetLength(block.Length() - 2);
-    UnicodeString current = memo.Text();
-    if (current.IsEmpty()) {
-        memo.SetText(block);
-        return;
-    }
-    if (current[current.Length()] != _D('\n')) current += _D("\r\n");
-    memo.SetText(current + block);
+    return !text.IsEmpty() && (text[text.Length()] == _D('\n') || text[text.Length()] == _D('\r'));
 }
 
 UnicodeString systemNotepad()
@@ -75,18 +102,39 @@ RECT workspaceToScreen(RECT rect)
 
 }  // namespace
 
+RECT clampToWorkArea(RECT window, RECT work)
+{
+    // 64 bits: no stored value can overflow a sum or a difference.
+    const long long workWidth = std::max(0LL, static_cast<long long>(work.right) - work.left);
+    const long long workHeight = std::max(0LL, static_cast<long long>(work.bottom) - work.top);
+    const long long width = std::clamp(static_cast<long long>(window.right) - window.left, 0LL, workWidth);
+    const long long height = std::clamp(static_cast<long long>(window.bottom) - window.top, 0LL, workHeight);
+    const long long left = std::clamp(static_cast<long long>(window.left), static_cast<long long>(work.left),
+                                      static_cast<long long>(work.right) - width);
+    const long long top = std::clamp(static_cast<long long>(window.top), static_cast<long long>(work.top),
+                                     static_cast<long long>(work.bottom) - height);
+    return RECT{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + width),
+                static_cast<LONG>(top + height)};
+}
+
 RECT windowOnScreen(RECT window)
 {
-    if (MonitorFromRect(&window, MONITOR_DEFAULTTONULL)) return window;
     MONITORINFO monitor = {};
     monitor.cbSize = sizeof monitor;
-    if (!GetMonitorInfoW(MonitorFromRect(&window, MONITOR_DEFAULTTONEAREST), &monitor)) return window;
-    // Off every screen: into the work area of the nearest one, no larger than it.
-    const RECT& work = monitor.rcWork;
-    const LONG width = std::min(window.right - window.left, work.right - work.left);
-    const LONG height = std::min(window.bottom - window.top, work.bottom - work.top);
-    const LONG left = std::max(work.left, std::min(window.left, work.right - width));
-    const LONG top = std::max(work.top, std::min(window.top, work.bottom - height));
+    if (!GetMonitorInfoW(MonitorFromRect(&window, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        RECT work = {};
+        if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) return window;
+        return clampToWorkArea(window, work);
+    }
+    return clampToWorkArea(window, monitor.rcWork);
+}
+
+RECT storedWindowRect(int left, int top, int width, int height)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    left = std::min(left, INT_MAX - width);
+    top = std::min(top, INT_MAX - height);
     return RECT{left, top, left + width, top + height};
 }
 
@@ -279,7 +327,8 @@ void TshowLogDlg::applyStoredGeometry()
         const int height = std::max(ini.readIntFromIni(_D("height"), minHeight), minHeight);
         const int top = ini.readIntFromIni(_D("top"), screenHeight / 2 - height / 2);
         const int left = ini.readIntFromIni(_D("left"), screenWidth / 2 - width / 2);
-        const RECT shown = windowOnScreen(RECT{left, top, left + width, top + height});
+        // Always wholly on a screen: the size is cut to the work area, then the place moved.
+        const RECT shown = windowOnScreen(storedWindowRect(left, top, width, height));
         SetBounds(shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top);
         showMaximized = ini.readIntFromIni(_D("maximized"), 0) != 0;
         Position = poDesigned;
@@ -303,15 +352,115 @@ void TshowLogDlg::FormShow(TObject*)
     // Maximised as it was closed, once: later shows keep what the user made of it.
     if (showMaximized && HandleAllocated()) ShowWindow(Handle(), SW_SHOWMAXIMIZED);
     showMaximized = false;
-    UnicodeString fileName = shownFileName();
-    TStringList lines;
-    try {
-        lines.LoadFromFile(fileName);
-    } catch (const Exception&) {
+    startLoading(shownFileName());
+}
+
+void TshowLogDlg::startLoading(const UnicodeString& fileName)
+{
+    unique_hfile file(openLogForReading(fileName));
+    if (!file) {
+        // The memo keeps what it showed.
         if (dlgOptions & logDlgOptions::reportLoadError) showBox(stringResList[1139] + fileName, mtError);
         return;
     }
-    Memo1->Lines()->SetText(lines.Text());
+    stopLoading();
+    afterLoading_.clear();  // the memo's lines are replaced: what waited for them goes too
+    LARGE_INTEGER size = {};
+    if (!GetFileSizeEx(file.get(), &size)) size.QuadPart = 0;
+    if (size.QuadPart <= loadAtOnceBytes || !HandleAllocated()) {
+        // Small: read and shown at once, as one text.
+        WideStdString text;
+        text.reserve(static_cast<std::size_t>(size.QuadPart) + 64);
+        const bool read = readLogPieces(file.get(), pieceBytes, [&text](WideStdString&& piece) { text += piece; });
+        Memo1->ResetText(0);
+        Memo1->AppendText(UnicodeString(std::move(text)));
+        if (!read && (dlgOptions & logDlgOptions::reportLoadError)) showBox(stringResList[1139] + fileName, mtError);
+        return;
+    }
+    // Big: the edit control gets room for the whole text once (a UTF-16 unit per byte at
+    // most, and a little for lone line breaks), then the pieces as they come.
+    const auto bytes = static_cast<std::size_t>(size.QuadPart);
+    Memo1->ResetText(bytes + bytes / 16 + 4);
+    loadingFile_ = fileName;
+    loader_ = std::make_unique<TLogLoader>(file.release(), pieceBytes, largestPiece(size.QuadPart));
+    SetTimer(Handle(), loadTimer, USER_TIMER_MINIMUM, nullptr);
+}
+
+void TshowLogDlg::feedMemo()
+{
+    if (!loader_) return;
+    const DWORD start = GetTickCount();
+    const bool readToTheEnd = loader_->finished();
+    WideStdString piece;
+    while (loader_->next(piece)) {
+        Memo1->AppendText(UnicodeString(std::move(piece)));
+        if (GetTickCount() - start >= tickMilliseconds) return;  // the rest at the next tick
+    }
+    if (!readToTheEnd) return;
+    const bool complete = loader_->succeeded();
+    const UnicodeString fileName = loadingFile_;
+    stopLoading();
+    std::vector<UnicodeString> blocks;
+    blocks.swap(afterLoading_);
+    for (const UnicodeString& block : blocks) appendBlock(block);
+    if (!complete && (dlgOptions & logDlgOptions::reportLoadError)) showBox(stringResList[1139] + fileName, mtError);
+}
+
+void TshowLogDlg::stopLoading()
+{
+    if (!loader_) return;
+    if (HandleAllocated()) KillTimer(Handle(), loadTimer);
+    loader_.reset();
+    loadingFile_ = UnicodeString();
+}
+
+LRESULT TshowLogDlg::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_TIMER && wParam == loadTimer) {
+        feedMemo();
+        return 0;
+    }
+    return TForm::wndProc(message, wParam, lParam);
+}
+
+// Lines added after the memo's text: on a line of their own, and the memo's text is not
+// read or replaced (the edit control would lay out all of it again).
+void TshowLogDlg::appendBlock(const UnicodeString& block)
+{
+    if (loader_) {
+        afterLoading_.push_back(block);  // after the whole log
+        return;
+    }
+    bool lineOpen = false;
+    if (Memo1->HandleAllocated()) {
+        const HWND memo = Memo1->Handle();
+        const LRESULT length = GetWindowTextLengthW(memo);
+        // The last line is empty when the text ends with a line break.
+        const LRESULT lastLine = SendMessageW(memo, EM_LINEFROMCHAR, length, 0);
+        lineOpen = length > 0 && SendMessageW(memo, EM_LINEINDEX, lastLine, 0) != length;
+    } else {
+        const UnicodeString text = Memo1->Text();
+        lineOpen = !text.IsEmpty() && !endsWithLineBreak(text);
+    }
+    Memo1->AppendText(lineOpen ? _D("\r\n") + block : block);
+}
+
+UnicodeString TshowLogDlg::memoTextForSaving()
+{
+    UnicodeString text = Memo1->Text();
+    if (loader_) {
+        // Still loading: what the memo will show once the log is in.
+        WideStdString rest;
+        loader_->waitAndCopyRest(rest);
+        text += UnicodeString(std::move(rest));
+        for (const UnicodeString& block : afterLoading_) {
+            if (!text.IsEmpty() && !endsWithLineBreak(text)) text += _D("\r\n");
+            text += block;
+        }
+    }
+    // Every line ends with a line break, the last one too.
+    if (!text.IsEmpty() && !endsWithLineBreak(text)) text += _D("\r\n");
+    return text;
 }
 
 void TshowLogDlg::FormCanResize(TObject*, int& newWidth, int& newHeight, bool& resize)
@@ -375,13 +524,8 @@ void TshowLogDlg::btnSAveAsClick(TObject*)
     SaveDialog1->DefaultExt = _D("log");
     SaveDialog1->EnableSizing = true;
     if (!SaveDialog1->Execute(Handle())) return;
-    TStringList lines;
-    lines.SetText(Memo1->Text());
-    try {
-        lines.SaveToFile(SaveDialog1->FileName, encodingThatKeeps(lines.Text()));
-    } catch (const Exception&) {
+    if (!fileio::writeAll(SaveDialog1->FileName, savedBytes(memoTextForSaving())))
         showBox(stringResList[1138] + SaveDialog1->FileName, mtError);
-    }
 }
 
 void TshowLogDlg::btnClearLogClick(TObject*)
@@ -393,27 +537,51 @@ void TshowLogDlg::btnClearLogClick(TObject*)
         showBox(stringResList[1133] + ErrLogFileName + stringResList[1134], mtInformation);
 }
 
-void TshowLogDlg::btnClearScreenClick(TObject*) { Memo1->Lines()->Clear(); }
+void TshowLogDlg::btnClearScreenClick(TObject*)
+{
+    stopLoading();
+    afterLoading_.clear();
+    Memo1->ResetText(0);
+}
 
 void TshowLogDlg::btnShowErrorsClick(TObject*)
 {
-    TStringList log;
-    try {
-        log.LoadFromFile(ErrLogFileName);
-    } catch (const Exception&) {
+    // One pass over the error log in pieces: only the error lines are kept.
+    unique_hfile file(openLogForReading(ErrLogFileName));
+    if (!file) {
         showBox(stringResList[1106] + ErrLogFileName, mtError);
         return;
     }
-    TStringList block;
-    block.Add(UnicodeString(WideStdString(74, L'-')));
+    const WideStdString marker(errorMarker);
+    WideStdString block(74, L'-');
+    block += L"\r\n";
+    WideStdString line;  // a line that runs on into the next piece
     int errors = 0;
-    for (int i = 0; i < log.Count(); ++i) {
-        if (log.Get(i).Pos(UnicodeString(errorMarker)) == 0) continue;
-        block.Add(log.Get(i));
-        ++errors;
-    }
-    block.Add(stringResList[1130] + UnicodeString(errors) + _D(" --------------------------"));
-    appendLines(*Memo1, block);
+    auto takeLine = [&](const WideChar* text, std::size_t length) {
+        if (std::search(text, text + length, marker.begin(), marker.end()) != text + length) {
+            block.append(text, length);
+            block += L"\r\n";
+            ++errors;
+        }
+    };
+    readLogPieces(file.get(), 1 << 20, [&](WideStdString&& piece) {
+        std::size_t start = 0;
+        for (std::size_t end; (end = piece.find(L'\n', start)) != WideStdString::npos; start = end + 1) {
+            // Every line of a piece ends in CR LF.
+            const std::size_t length = end - start - (end > start && piece[end - 1] == L'\r' ? 1 : 0);
+            if (line.empty()) {
+                takeLine(piece.data() + start, length);
+            } else {
+                line.append(piece, start, length);
+                if (!line.empty() && line.back() == L'\r') line.pop_back();  // a CR LF cut between pieces
+                takeLine(line.data(), line.size());
+                line.clear();
+            }
+        }
+        line.append(piece, start, WideStdString::npos);
+    });
+    block += (stringResList[1130] + UnicodeString(errors) + _D(" --------------------------")).str();
+    appendBlock(UnicodeString(std::move(block)));
 }
 
 void TshowLogDlg::btnShowLogClick(TObject*)

@@ -12,6 +12,10 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <vector>
+
+class TLogLoader;
 
 class TshowLogDlg;
 
@@ -50,9 +54,19 @@ TshowLogDlg* openLogForm(UnicodeString fileName, unsigned short options);
 // close button would. For the host's exit, while the language manager still exists.
 void closeAllLogForms();
 
-// A window rectangle (screen coordinates) that lies off every monitor moved into the work
-// area of the nearest one and cut to its size; one that any monitor shows, unchanged.
+// A window rectangle made to fit the work area `work`: first its size is cut to the work
+// area's (a width or height below zero counts as zero), then it is moved into it. A rectangle
+// that fits already stays as it is. Computed without overflow for any values.
+RECT clampToWorkArea(RECT window, RECT work);
+
+// A window rectangle (screen coordinates) clamped to the work area of the monitor nearest to
+// it, so that it lies wholly on that screen.
 RECT windowOnScreen(RECT window);
+
+// The rectangle of a stored place and size: a width or height below zero counts as zero, and
+// a place so far right or down that the rectangle would pass the largest coordinate is moved
+// back, keeping the size (windowOnScreen moves it onto a screen anyway).
+RECT storedWindowRect(int left, int top, int width, int height);
 
 // Size of the named file in bytes; 0 when it cannot be opened.
 long long FileSizeByName(UnicodeString fileName);
@@ -127,7 +141,26 @@ public:
     void btnShowLogClick(TObject* Sender);
     void Button1Click(TObject* Sender);
 
+    // True while a log is still reaching the memo (a big log comes in pieces, while the
+    // windows go on answering).
+    bool loading() const { return loader_ != nullptr; }
+
+protected:
+    LRESULT wndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 private:
+    // Loading the log into the memo: small logs at once, big ones read on a worker thread
+    // and handed to the memo piece by piece from a timer, so that input and painting come
+    // first. Lines that "show errors" adds meanwhile wait for the end of the log.
+    void startLoading(const UnicodeString& fileName);
+    void feedMemo();
+    void stopLoading();
+    void appendBlock(const UnicodeString& block);
+    UnicodeString memoTextForSaving();
+    std::unique_ptr<TLogLoader> loader_;
+    UnicodeString loadingFile_;
+    std::vector<UnicodeString> afterLoading_;
+
     void createComponents();
     void hideButtons();
     void applyStoredGeometry();

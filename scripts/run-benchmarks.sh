@@ -6,6 +6,7 @@
 #     payloadgen generate against xxd -i on the payload's streams
 #     the extraction against its floor, under Wine
 #     compiling the payload's generated sources (the release payload: the time it adds)
+#   the log viewer on logs of 10 MB and 50 MB against reading the file alone
 #
 # Files missing from PAYLOAD_INPUT_DIR are taken from the build's own, as the build does.
 set -euo pipefail
@@ -15,7 +16,7 @@ win=$root/build/win
 prefix=$win/wineprefix-test
 work=$(mktemp -d "${TMPDIR:-/tmp}/vantrelDL-bench.XXXXXX")
 cleanup() {
-  rm -rf "$work" "$win/bench-extract" "$win/bench-extract-result.txt"
+  rm -rf "$work" "$win/bench-extract" "$win/bench-extract-result.txt" "$win/bench-logs"
   "$root/scripts/wine-prefix.sh" "$prefix" stop >/dev/null 2>&1 || true
 }
 trap cleanup EXIT
@@ -126,6 +127,14 @@ bench_silent() {
 }
 bench_silent "for all users"
 bench_silent "for the current user" /CURRENTUSER
+
+# ---- the log viewer on logs of 10 MB and 50 MB against reading the file alone, each run a
+# process of its own: time until the first text and the whole log are in the memo, the
+# longest the window thread was busy with one message meanwhile, peak memory growth.
+echo "== the log viewer on big logs against reading the file alone, under Wine"
+mkdir -p "$win/bench-logs"
+"$root/scripts/wine-run.sh" "$prefix" "$win/win_logviewer.exe" "Z:$win/bench-logs"
+rm -rf "$win/bench-logs"
 
 declare -A compile_wall compile_cpu
 bench_payload own ""

@@ -4,30 +4,27 @@
 #include "Dialogs.h"
 #include "WinHandle.h"
 
-#include <psapi.h>
 
 using TMStringHelper::MStringHelper;
 
 namespace {
 
-// The image path of one process, of any length; false when the process cannot be opened
-// for query access or reports no path.
+// The image path of one process in Win32 form (C:\...), as the user knows it, of any
+// length; false when the process cannot be opened for query access or reports no path.
 bool readImagePath(DWORD pid, std::wstring& path)
 {
     unique_handle process(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid));
     if (!process) return false;
-    // The call neither says how long the path is nor always fails when it is cut short:
-    // a result that fills the buffer may be cut, so the buffer grows until it has room
-    // to spare (a device path is at most 32767 characters long).
+    // The call says when the buffer is too small; it then grows (a path is at most 32767
+    // characters long).
     for (DWORD size = MAX_PATH; size <= 65536; size *= 2) {
         std::wstring buffer(size, L'\0');
-        SetLastError(ERROR_SUCCESS);
-        DWORD length = GetProcessImageFileNameW(process.get(), &buffer[0], size);
-        if (length == 0 && GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
-        if (length != 0 && length + 1 < size) {
+        DWORD length = size;
+        if (QueryFullProcessImageNameW(process.get(), 0, &buffer[0], &length)) {
             path.assign(buffer, 0, length);
-            return true;
+            return length != 0;
         }
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
     }
     return false;
 }

@@ -8,8 +8,9 @@
 #include <vector>
 
 // No state: every operation takes its own snapshot of the process table and releases it
-// before returning. Image paths are in the kernel's device form
-// (\Device\HarddiskVolume1\...), as GetProcessImageFileNameW reports them, of any length.
+// before returning. Image paths are in Win32 form with a drive letter (C:\apps\...), as
+// QueryFullProcessImageNameW reports them, of any length: the running-copy message shows
+// the path as the user knows it, not the kernel's device form (\Device\HarddiskVolume1\...).
 class TProcInfo {
 public:
     // True when `pid` occurs in the process snapshot; `record` then holds its entry.

@@ -194,15 +194,6 @@ std::wstring longPath(const std::wstring& path)
     return length ? std::wstring(buffer.data(), length) : path;
 }
 
-// C:\folder\file.exe -> \Device\HarddiskVolume1\folder\file.exe
-std::wstring devicePath(const std::wstring& path)
-{
-    wchar_t device[MAX_PATH] = {};
-    if (path.size() < 2 || path[1] != L':' || !QueryDosDeviceW(path.substr(0, 2).c_str(), device, MAX_PATH))
-        return std::wstring();
-    return device + path.substr(2);
-}
-
 std::wstring lowered(std::wstring text)
 {
     CharLowerBuffW(&text[0], static_cast<DWORD>(text.size()));
@@ -331,15 +322,17 @@ TEST(FileNamePart, IsWhatFollowsTheLastSeparator)
 
 // ---- the check against running processes ------------------------------------------------
 
-TEST(VerifyRunningProcesses, ReportsARunningCopyWithItsDevicePath)
+// The message names the program as the user knows it, with its drive letter, never in the
+// kernel's device form (\Device\HarddiskVolume1\...).
+TEST(VerifyRunningProcesses, ReportsARunningCopyWithItsDriveLetterPath)
 {
     createStringResFor(0x0409);
     for (const wchar_t* name : {L"vantrelDL.exe", L"VANTRELDL.EXE"}) {
         SCOPED_TRACE(UnicodeString(name));
         ProgramCopy copy(name);
         ASSERT_FALSE(copy.path().empty());
-        const std::wstring expectedPath = devicePath(copy.path());
-        ASSERT_FALSE(expectedPath.empty());
+        const std::wstring expectedPath = copy.path();
+        ASSERT_EQ(L':', expectedPath.at(1)) << UnicodeString(expectedPath.c_str());
         {
             ChildProcess running = startProgram(copy.path(), waitArguments(GetCurrentProcessId()));
             ASSERT_TRUE(running) << "CreateProcessW error " << running.startError;
@@ -401,7 +394,7 @@ TEST(VerifyRunningProcesses, OwnFileNamedLikeTheApplicationPasses)
         start = end + 1;
         if (i == 2) fields.push_back(text.substr(start));
     }
-    const std::wstring ownPath = devicePath(copy.path());
+    const std::wstring ownPath = copy.path();
     EXPECT_EQ(ownPath, fields[1]) << "the check's own path";
     if (fields[0] == L"1") {
         EXPECT_EQ(L"0", fields[2]);
@@ -491,16 +484,16 @@ TEST(ProcInfo, GetPpidIsZeroForEndedParentsAndMissingIds)
         grandchild = ChildProcess(unique_handle(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)), pid);
         ASSERT_TRUE(grandchild);
     }
-    EXPECT_EQ(devicePath(copy.path()), waitForImagePath(grandchild.pid())) << "the grandchild still runs";
+    EXPECT_EQ(copy.path(), waitForImagePath(grandchild.pid())) << "the grandchild still runs";
     EXPECT_EQ(0u, procInfo.getPPID(grandchild.pid()));
 }
 
-TEST(ProcInfo, ExecutablePathIsTheDevicePathOrEmpty)
+TEST(ProcInfo, ExecutablePathIsTheDriveLetterPathOrEmpty)
 {
     TProcInfo procInfo;
-    const std::wstring own = devicePath(longPath(ownImageFile()));
+    const std::wstring own = longPath(ownImageFile());
     ASSERT_FALSE(own.empty());
-    EXPECT_EQ(0u, own.rfind(L"\\Device\\", 0)) << UnicodeString(own.c_str());
+    EXPECT_EQ(L':', own.at(1)) << UnicodeString(own.c_str());
     EXPECT_EQ(own, procInfo.getExecutablePathFromPID(GetCurrentProcessId()));
     EXPECT_EQ(L"", procInfo.getExecutablePathFromPID(notRunning));
 }
@@ -510,18 +503,13 @@ TEST(ProcInfo, ExecutablePathIsTheDevicePathOrEmpty)
 TEST(ProcInfo, ImagePathsOfAnyLengthAreReadAndChecked)
 {
     createStringResFor(0x0409);
-    // The device form is longer than the Win32 path by the device name less the drive.
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    const size_t growth = devicePath(longPath(temp)).size() - longPath(temp).size();
-    ASSERT_GT(growth, 0u);
-    // Around the old limit, and as long as a Win32 path to a program may be.
-    for (size_t deviceLength : {size_t{199}, size_t{200}, size_t{MAX_PATH - 1 + growth}}) {
-        SCOPED_TRACE(deviceLength);
-        ProgramCopy copy(L"vantrelDL.exe", deviceLength - growth);
+    // Around the old limit of 200 characters, and as long as a Win32 path to a program may be.
+    for (size_t pathLength : {size_t{199}, size_t{200}, size_t{MAX_PATH - 1}}) {
+        SCOPED_TRACE(pathLength);
+        ProgramCopy copy(L"vantrelDL.exe", pathLength);
         ASSERT_FALSE(copy.path().empty());
-        const std::wstring expected = devicePath(copy.path());
-        ASSERT_EQ(deviceLength, expected.size());
+        const std::wstring expected = copy.path();
+        ASSERT_EQ(pathLength, expected.size());
         ChildProcess running = startProgram(copy.path(), waitArguments(GetCurrentProcessId()));
         ASSERT_TRUE(running) << "CreateProcessW error " << running.startError;
         EXPECT_EQ(expected, waitForImagePath(running.pid()));
@@ -531,7 +519,7 @@ TEST(ProcInfo, ImagePathsOfAnyLengthAreReadAndChecked)
         EXPECT_NE(list.end(), std::find(list.begin(), list.end(), expected));
 
         ScriptedModalUI ui;
-        EXPECT_FALSE(verifyRunningProcesses()) << "the copy runs from a path of " << deviceLength << " characters";
+        EXPECT_FALSE(verifyRunningProcesses()) << "the copy runs from a path of " << pathLength << " characters";
         ASSERT_EQ(1u, ui.messages.size());
         bool named = ui.messages[0].text.Pos(UnicodeString(expected.c_str())) != 0;
         for (const std::wstring& other : otherRunningCopies(expected))
@@ -540,7 +528,7 @@ TEST(ProcInfo, ImagePathsOfAnyLengthAreReadAndChecked)
     }
 }
 
-TEST(ProcInfo, ProcessListAppendsDevicePaths)
+TEST(ProcInfo, ProcessListAppendsDriveLetterPaths)
 {
     TProcInfo procInfo;
     std::vector<std::wstring> list = {L"first", L"second"};
@@ -549,7 +537,7 @@ TEST(ProcInfo, ProcessListAppendsDevicePaths)
     EXPECT_EQ(L"first", list[0]);
     EXPECT_EQ(L"second", list[1]);
     for (size_t i = 2; i < list.size(); ++i)
-        EXPECT_EQ(0u, list[i].rfind(L"\\Device\\", 0)) << UnicodeString(list[i].c_str());
+        EXPECT_TRUE(list[i].size() > 2 && list[i][1] == L':' && list[i][2] == L'\\') << UnicodeString(list[i].c_str());
     const std::wstring own = procInfo.getExecutablePathFromPID(GetCurrentProcessId());
     EXPECT_NE(list.end(), std::find(list.begin() + 2, list.end(), own));
 }

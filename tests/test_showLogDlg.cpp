@@ -6,9 +6,13 @@
 #include "language/TLanguageSrc.h"
 #include "tests/support/ScriptedModalUI.h"
 #include "tests/support/TestFiles.h"
+#include "winutil/appLog.h"
 #include "winutil/hostFiles.h"
+#include "winutil/iniFile.h"
+#include "logviewer/logText.h"
 #include "logviewer/showLogDlg.h"
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -265,6 +269,83 @@ TEST_F(LogViewer, StoredPlaceOffEveryScreenIsPulledIntoView)
     EXPECT_TRUE(EqualRect(&kept, &visible));
 }
 
+// Whatever the settings file says, the dialog opens wholly inside the work area, and the
+// place it had is what closing stores: huge, negative, overflowing and zero values alike.
+TEST_F(LogViewer, StoredGeometryOfAnyValueEndsOnScreenAndIsStoredSo)
+{
+    cfgfile = folder + _D("settings.ini");
+    struct Case {
+        const char* what;
+        const char* left;
+        const char* top;
+        const char* width;
+        const char* height;
+    };
+    const Case cases[] = {
+        {"huge and far left, overlapping the screen", "-99999999", "300", "2147483647", "200"},
+        {"huge both ways", "0", "0", "99999", "99999"},
+        {"negative place", "-500", "-400", "600", "300"},
+        {"negative size", "100", "100", "-700", "-20"},
+        {"overflowing sums", "2147483000", "2147483000", "2147483647", "2147483647"},
+        {"most negative", "-2147483648", "-2147483648", "-2147483648", "-2147483648"},
+        {"zero", "0", "0", "0", "0"},
+        {"right of the screen", "30000", "100", "700", "300"},
+    };
+    RECT work = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(cfgfile, std::string("[showLogDlgDefaults]\r\nleft=") + c.left + "\r\ntop=" + c.top +
+                               "\r\nwidth=" + c.width + "\r\nheight=" + c.height + "\r\n");
+        TshowLogDlg* dialog = openLogForm(logFile, 0);
+        RECT shown = {};
+        ASSERT_TRUE(GetWindowRect(dialog->Handle(), &shown));
+        EXPECT_GE(shown.left, work.left);
+        EXPECT_GE(shown.top, work.top);
+        EXPECT_LE(shown.right, work.right);
+        EXPECT_LE(shown.bottom, work.bottom);
+        EXPECT_GE(shown.right - shown.left, std::min<LONG>(dialog->minWidth, work.right - work.left));
+        EXPECT_GE(shown.bottom - shown.top, std::min<LONG>(dialog->minHeight, work.bottom - work.top));
+        dialog->Button1->Click();
+        Application->ProcessMessages();
+        ASSERT_EQ(logFormMapList.count(logFile), 0u);
+        TReadStringListFromIniFile ini(cfgfile, _D("showLogDlgDefaults"), false);
+        EXPECT_EQ(ini.readIntFromIni(_D("left"), INT_MIN), shown.left);
+        EXPECT_EQ(ini.readIntFromIni(_D("top"), INT_MIN), shown.top);
+        EXPECT_EQ(ini.readIntFromIni(_D("width"), INT_MIN), shown.right - shown.left);
+        EXPECT_EQ(ini.readIntFromIni(_D("height"), INT_MIN), shown.bottom - shown.top);
+    }
+}
+
+TEST(ClampToWorkArea, SizeFirstThenPlace)
+{
+    const RECT work = {0, 40, 1000, 740};  // 1000 x 700, a task bar above it
+    struct Case {
+        const char* what;
+        RECT window;
+        RECT expected;
+    };
+    const Case cases[] = {
+        {"inside stays", {10, 50, 610, 350}, {10, 50, 610, 350}},
+        {"the whole work area stays", {0, 40, 1000, 740}, {0, 40, 1000, 740}},
+        {"too wide and tall: the work area", {-50, 0, 2000, 900}, {0, 40, 1000, 740}},
+        {"overlapping the right edge moves left", {900, 100, 1500, 400}, {400, 100, 1000, 400}},
+        {"under the task bar moves down", {100, 0, 700, 300}, {100, 40, 700, 340}},
+        {"far off, keeps its size", {-99999, 99999, -99399, 100299}, {0, 440, 600, 740}},
+        {"extreme values", {LONG_MIN, LONG_MIN, LONG_MAX, LONG_MAX}, {0, 40, 1000, 740}},
+        {"inverted counts as empty", {500, 500, 100, 100}, {500, 500, 500, 500}},
+        {"zero size", {0, 0, 0, 0}, {0, 40, 0, 40}},
+    };
+    for (const Case& c : cases) {
+        RECT got = clampToWorkArea(c.window, work);
+        EXPECT_TRUE(EqualRect(&got, &c.expected))
+            << c.what << ": " << got.left << "," << got.top << "," << got.right << "," << got.bottom;
+    }
+    const RECT stored = storedWindowRect(INT_MAX, INT_MAX, 700, 300);
+    EXPECT_EQ(stored.right - stored.left, 700) << "a place past the largest coordinate keeps the size";
+    EXPECT_EQ(stored.bottom - stored.top, 300);
+}
+
 TEST_F(LogViewer, WithoutFreeOnCloseTheDialogStaysAndTellsItsWindow)
 {
     TshowLogDlg* dialog = openLogForm(logFile, 0);
@@ -508,3 +589,184 @@ TEST(FileSizeByName, SizesAndMissingFiles)
 }
 
 }  // namespace
+
+// ---- damaged, foreign and big logs ---------------------------------------------------------
+
+namespace {
+
+std::string utf16(const std::u16string& text)
+{
+    std::string bytes;
+    for (char16_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+std::string encoded(TLogEncoding encoding, const UnicodeString& text)
+{
+    switch (encoding) {
+    case TLogEncoding::Utf8: return text.toUtf8();
+    case TLogEncoding::Utf16: return utf16(std::u16string(text.c_str(), text.c_str() + text.Length()));
+    case TLogEncoding::Ansi: break;
+    }
+    return AnsiString(text).str();
+}
+
+// Pumps the messages until the dialog has its whole log, at most 60 s.
+bool waitForLoad(TshowLogDlg* dialog)
+{
+    const DWORD start = GetTickCount();
+    while (dialog->loading() && GetTickCount() - start < 60000) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        Application->ProcessMessages();
+    }
+    return !dialog->loading();
+}
+
+}  // namespace
+
+// A log with damage or in another encoding: what the viewer shows, and how the application's
+// next entry goes into it (in the log's own encoding, on a line of its own). The viewer then
+// shows the old lines and the new one.
+TEST_F(LogViewer, DamagedAndForeignLogsAreShownWholeAndTheNextEntryFits)
+{
+    const UnicodeString fffd(static_cast<WideChar>(0xFFFD));
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<UnicodeString> shown;
+        TLogEncoding encoding;
+        bool entryAfterBreak;  // the entry first ends the last line
+    };
+    const Case cases[] = {
+        {"NUL in the middle", bom + std::string("one\r\ntw\0o\r\nthree\r\n", 18),
+         {_D("one"), _D("tw") + fffd + _D("o"), _D("three")}, TLogEncoding::Utf8, false},
+        {"NUL bytes in a row, and at the end", bom + std::string("a\0\0b\r\nc\0", 8),
+         {_D("a") + fffd + fffd + _D("b"), _D("c") + fffd}, TLogEncoding::Utf8, true},
+        {"UTF-16 with its mark", "\xFF\xFE" + utf16(u"one\r\nzwei \u00e4\r\n"), {_D("one"), u("zwei ä")},
+         TLogEncoding::Utf16, false},
+        {"UTF-16 with a NUL and half a pair", "\xFF\xFE" + utf16(std::u16string(u"a\0b\r\n", 5) + char16_t(0xD800) + u"c\r\n"),
+         {_D("a") + fffd + _D("b"), fffd + _D("c")}, TLogEncoding::Utf16, false},
+        {"UTF-16, last line without a break", "\xFF\xFE" + utf16(u"one\r\ntwo"), {_D("one"), _D("two")},
+         TLogEncoding::Utf16, true},
+        {"last line without a break", bom + "one\r\ntwo", {_D("one"), _D("two")}, TLogEncoding::Utf8, true},
+        {"invalid UTF-8", bom + "ok\r\nbad \xC3( and \xFF end\r\ncut \xE2\x82", {_D("ok"), _D("bad ") + fffd + _D("( and ") + fffd + _D(" end"), _D("cut ") + fffd},
+         TLogEncoding::Utf8, true},
+        {"no mark, lines ended by LF or CR", "a\nb\rc\r\n", {_D("a"), _D("b"), _D("c")}, TLogEncoding::Ansi, false},
+        {"empty", "", {}, TLogEncoding::Utf8, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(logFile, c.bytes);
+        TshowLogDlg* dialog = openLogForm(logFile, 0);
+        EXPECT_EQ(memoLines(dialog), c.shown);
+        closeAllDialogs();
+
+        TAppLog log(logFile);
+        ASSERT_TRUE(log.info(_D("next entry")));
+        TshowLogDlg* again = openLogForm(logFile, 0);
+        std::vector<UnicodeString> lines = memoLines(again);
+        ASSERT_EQ(lines.size(), c.shown.size() + 1);
+        EXPECT_TRUE(std::equal(c.shown.begin(), c.shown.end(), lines.begin()));
+        const UnicodeString entry = lines.back();
+        EXPECT_EQ(entry.SubString(entry.Length() - 11, 12), _D("  next entry")) << entry;
+        const std::string bytes = testfiles::readAll(logFile);
+        const std::string expectedTail = (c.bytes.empty() ? bom : std::string()) +
+                                         encoded(c.encoding, (c.entryAfterBreak ? _D("\r\n") : _D("")) + entry + _D("\r\n"));
+        ASSERT_EQ(bytes.size(), c.bytes.size() + expectedTail.size());
+        EXPECT_EQ(bytes.substr(0, c.bytes.size()), c.bytes) << "the log's bytes stay as they were";
+        EXPECT_EQ(bytes.substr(c.bytes.size()), expectedTail);
+        closeAllDialogs();
+    }
+}
+
+// A log too big to load at once comes in pieces: openLogForm returns at once with the log
+// still coming, the windows answer meanwhile, and at the end the memo holds the whole log.
+// "show errors" given meanwhile lists after the whole log, and "save as ..." saves it whole.
+TEST_F(LogViewer, ABigLogArrivesWholeWhileTheWindowsAnswer)
+{
+    std::string bytes = "\xEF\xBB\xBF";
+    const int lineCount = 20000;
+    for (int i = 0; i < lineCount; ++i) {
+        bytes += "2026-12-15 10:00:00  line " + std::to_string(i) + (i % 1000 == 7 ? " !ERROR! failed" : "") + " \xC3\xA4";
+        bytes += i == lineCount - 2 ? std::string("\0\r\n", 3) : std::string("\r\n");
+    }
+    writeFile(logFile, bytes);
+    ErrLogFileName = logFile;
+    TshowLogDlg* dialog = openLogForm(logFile, 0);
+    // Back at once, the window thread free for other messages, the log still coming.
+    EXPECT_TRUE(dialog->loading()) << "a log of " << bytes.size() << " bytes comes in pieces";
+    dialog->btnShowErrors->Click();
+    ui.saveAnswers = {folder + _D("saved.log")};
+    dialog->btnSAveAs->Click();
+    ASSERT_TRUE(waitForLoad(dialog));
+
+    // One read of the memo's text (line by line it would be read once for every line).
+    TStringList memo;
+    memo.SetText(dialog->Memo1->Text());
+    std::vector<UnicodeString> lines;
+    for (int i = 0; i < memo.Count(); ++i) lines.push_back(memo.Get(i));
+    ASSERT_EQ(lines.size(), static_cast<size_t>(lineCount) + 1 + 20 + 1);
+    EXPECT_EQ(lines[0], u("2026-12-15 10:00:00  line 0 ä"));
+    EXPECT_EQ(lines[lineCount - 2], u("2026-12-15 10:00:00  line 19998 ä\xEF\xBF\xBD")) << "the NUL is shown";
+    EXPECT_EQ(lines[lineCount - 1], u("2026-12-15 10:00:00  line 19999 ä"));
+    EXPECT_EQ(lines[lineCount], UnicodeString(WideStdString(74, L'-'))) << "the errors follow the whole log";
+    EXPECT_EQ(lines[lineCount + 1], u("2026-12-15 10:00:00  line 7 !ERROR! failed ä"));
+    EXPECT_EQ(lines.back(), _D("errors found: 20 --------------------------"));
+
+    // Saved while the log was still coming: the whole log and the errors, as the memo holds them.
+    TStringList saved;
+    saved.LoadFromFile(folder + _D("saved.log"));
+    ASSERT_EQ(saved.Count(), static_cast<int>(lines.size()));
+    EXPECT_EQ(saved.Get(lineCount - 1), lines[lineCount - 1]);
+    EXPECT_EQ(saved.Get(saved.Count() - 1), lines.back());
+
+    // Closed while loading: the reading stops and nothing is left behind.
+    writeFile(folder + _D("copy-of-big.log"), bytes);
+    EXPECT_TRUE(openLogForm(folder + _D("copy-of-big.log"), 0)->loading());
+    closeAllDialogs();
+    TshowLogDlg* third = openLogForm(logFile, 0);
+    EXPECT_TRUE(third->loading());
+    third->btnClearScreen->Click();
+    EXPECT_FALSE(third->loading()) << "clear screen stops the loading";
+    EXPECT_TRUE(memoLines(third).empty());
+    delete third;
+}
+
+// The application's log grows no further than 10 MB between two starts: a bigger one becomes
+// "<name>.1.log" (an older one replaced) and the next entry begins a new log.
+TEST(AppLogRotation, PastTheLimitTheLogIsRenamedAndANewOneBegins)
+{
+    const UnicodeString folder = testfiles::scratchFolder(L"logrotation");
+    const UnicodeString log = folder + _D("vantrelDL.log");
+    const UnicodeString older = folder + _D("vantrelDL.1.log");
+    EXPECT_EQ(rotatedLogName(log), older);
+    EXPECT_EQ(rotatedLogName(_D("C:\\a.b\\log")), _D("C:\\a.b\\log.1"));
+    EXPECT_EQ(appLogRotateBytes, 10LL * 1024 * 1024);
+
+    EXPECT_FALSE(rotateLog(log)) << "no log yet";
+    writeFile(older, "oldest\r\n");
+    const long long limit = 1000;
+    writeFile(log, std::string(limit, 'x'));
+    EXPECT_FALSE(rotateLog(log, limit)) << "at the limit the log stays";
+    EXPECT_EQ(testfiles::readAll(older), "oldest\r\n");
+
+    writeFile(log, std::string(limit + 1, 'y'));
+    EXPECT_TRUE(rotateLog(log, limit));
+    EXPECT_EQ(testfiles::readAll(older), std::string(limit + 1, 'y')) << "one older log is kept, the oldest replaced";
+    EXPECT_FALSE(FileExists(log));
+    TAppLog(log).info(_D("after"));
+    const std::string fresh = testfiles::readAll(log);
+    EXPECT_EQ(fresh.substr(0, 3), "\xEF\xBB\xBF") << "a new UTF-8 log";
+    EXPECT_EQ(fresh.substr(fresh.size() - 7), "after\r\n");
+
+    // The real limit: just past 10 MB.
+    writeFile(log, std::string(static_cast<size_t>(appLogRotateBytes) + 1, 'z'));
+    EXPECT_TRUE(rotateLog(log));
+    EXPECT_EQ(FileSizeByName(older), appLogRotateBytes + 1);
+    testfiles::removeTree(folder);
+}
+

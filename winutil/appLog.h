@@ -2,9 +2,26 @@
 // one line per event, with date and time; error lines carry "!ERROR!" so that the log
 // viewer can list them. Each line is appended and the file
 // closed again, so that the viewer always reads what was written.
+//
+// A new log is UTF-8 with a byte-order mark. A line goes into an existing log in that log's
+// own encoding, by its first bytes: UTF-8 after a UTF-8 mark, UTF-16LE after a UTF-16LE mark
+// (as "save as ..." of the log viewer may have written it), and the ANSI code page when the
+// log has no mark (characters the code page lacks become "?"). When the log's last line has
+// no line break (a write cut short), the new line starts on a line of its own.
 #pragma once
 
 #include "UString.h"
+
+// The size past which rotateLog starts a new log: 10 MB.
+constexpr long long appLogRotateBytes = 10LL * 1024 * 1024;
+
+// The name the older log gets: "vantrelDL.log" -> "vantrelDL.1.log".
+UnicodeString rotatedLogName(const UnicodeString& fileName);
+
+// When the log is larger than `limit` bytes, renames it to rotatedLogName (replacing an
+// older one: one is kept), so that the next line begins a new log. True when it was renamed;
+// a log that cannot be renamed stays and is appended to.
+bool rotateLog(const UnicodeString& fileName, long long limit = appLogRotateBytes);
 
 class TAppLog {
 public:

@@ -26,6 +26,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         const bool haveDataFolder = ForceDirectories(dataFolder);
         cfgfile = haveDataFolder ? appFiles::settingsFile(dataFolder) : UnicodeString();
         ErrLogFileName = haveDataFolder ? appFiles::logFile(dataFolder) : UnicodeString();
+        // The log grows no further than about 10 MB between starts: a bigger one becomes
+        // "vantrelDL.1.log" (one older log is kept) and this start begins a new one.
+        rotateLog(ErrLogFileName);
         TAppLog log(ErrLogFileName);
         log.info(VANTREL_WIDE(VANTREL_PRODUCT_NAME " " VANTREL_VERSION_TEXT " started in ") + programFolder);
 
