@@ -4,7 +4,27 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
+
+// Debug builds (and the test programs, which define WINHANDLE_CHECK_CLOSE) stop at a close
+// of a kernel handle, search or key that fails: a handle held in the wrong type (a
+// FindFirstFile search closed with CloseHandle) or closed twice would otherwise leak or
+// close a stranger's handle without a sign.
+inline void checkHandleClosed(bool closed, const char* how)
+{
+#if !defined(NDEBUG) || defined(WINHANDLE_CHECK_CLOSE)
+    if (!closed) {
+        std::fprintf(stderr, "WinHandle: %s failed (error %lu)\n", how, GetLastError());
+        std::fflush(stderr);
+        std::abort();
+    }
+#else
+    (void)closed;
+    (void)how;
+#endif
+}
 
 // Traits give the handle type, its "empty" value and how to close it, so that
 // NULL-style and INVALID_HANDLE_VALUE-style handles are different types.
@@ -52,12 +72,12 @@ namespace handle_traits {
 struct kernel_null {
     using type = HANDLE;
     static type empty() { return nullptr; }
-    static void close(type h) { CloseHandle(h); }
+    static void close(type h) { checkHandleClosed(CloseHandle(h) != FALSE, "CloseHandle"); }
 };
 struct kernel_invalid {
     using type = HANDLE;
     static type empty() { return INVALID_HANDLE_VALUE; }
-    static void close(type h) { CloseHandle(h); }
+    static void close(type h) { checkHandleClosed(CloseHandle(h) != FALSE, "CloseHandle"); }
 };
 template <class T>
 struct gdi_object {
@@ -90,13 +110,13 @@ struct local_memory {
 struct find_search {
     using type = HANDLE;
     static type empty() { return INVALID_HANDLE_VALUE; }
-    static void close(type h) { FindClose(h); }
+    static void close(type h) { checkHandleClosed(FindClose(h) != FALSE, "FindClose"); }
 };
 // Only keys we opened ourselves: the predefined roots (HKEY_CURRENT_USER, ...) are never closed.
 struct registry_key {
     using type = HKEY;
     static type empty() { return nullptr; }
-    static void close(type h) { RegCloseKey(h); }
+    static void close(type h) { checkHandleClosed(RegCloseKey(h) == ERROR_SUCCESS, "RegCloseKey"); }
 };
 }  // namespace handle_traits
 

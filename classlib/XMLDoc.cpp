@@ -41,8 +41,25 @@ UnicodeString hresultText(HRESULT hr)
     return UnicodeString(buffer);
 }
 
+// The parser's DLLs from the system folder, by full path, so that they and what they load
+// (the URL and internet libraries) never come from beside the program: COM would load the
+// registered name through a search that Wine does not restrict. Once per process; the
+// modules stay loaded.
+void loadParserFromSystemFolder()
+{
+    static bool loaded = false;
+    if (loaded) return;
+    loaded = true;
+    wchar_t folder[MAX_PATH] = {};
+    UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
+    for (const wchar_t* name : {L"\\msxml6.dll", L"\\msxml3.dll"})
+        LoadLibraryExW((std::wstring(folder, length) + name).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
 ComPtr<IXMLDOMDocument2> createParser()
 {
+    loadParserFromSystemFolder();
     CLSID clsid;
     HRESULT hr = CLSIDFromProgID(L"Msxml2.DOMDocument.6.0", &clsid);
     if (FAILED(hr)) throw EXMLDocError(_D("MSXML 6 is not registered (") + hresultText(hr) + _D(")"));

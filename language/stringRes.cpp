@@ -150,6 +150,8 @@ const TextEntry englishUnattendedTexts[] = {
     {61, _D("unknown or misplaced command line switch : ")},
     {62, _D("an installation for all users (/ALLUSERS) needs administrator rights !")},
     {63, _D("---> ERROR : unable to add vantrelDL to the list of installed programs !")},
+    {64, _D("the log file cannot be opened for writing, nothing was installed : ")},
+    {65, _D("the log file cannot be a file in the folders that the installation writes, nothing was installed : ")},
 };
 
 const TextEntry germanUnattendedTexts[] = {
@@ -172,6 +174,9 @@ const TextEntry germanUnattendedTexts[] = {
     {61, _D("unbekannter oder falsch platzierter Befehlszeilenschalter : ")},
     {62, _D("eine Installation f\u00fcr alle Benutzer (/ALLUSERS) ben\u00f6tigt Administratorrechte !")},
     {63, _D("---> FEHLER : vantrelDL konnte nicht in die Liste der installierten Programme eingetragen werden !")},
+    {64, _D("die Protokolldatei kann nicht zum Schreiben ge\u00f6ffnet werden, es wurde nichts installiert : ")},
+    {65, _D("die Protokolldatei darf keine Datei in den Verzeichnissen sein, die die Installation schreibt, ")
+         _D("es wurde nichts installiert : ")},
 };
 
 // Ids 1001..1005 (buttons) and 1010..1014 (captions) of our message boxes. They are

@@ -18,7 +18,8 @@ export WINEPREFIX="$prefix" WINEDEBUG=${WINEDEBUG:--all}
 [ "${WINE_HEAP_CHECK:-}" = 1 ] && export WINEDEBUG=warn+heap
 # Links the programs create stay links: no menu entries on the host. A program that crashes
 # ends at once, instead of waiting for Wine's debugger, which has no window to show here.
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;winedbg.exe=d"
+# Overrides that the caller set (the planted-DLL test's native-first names) are kept.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d;winedbg.exe=d"
 [ "$mode" = null ] && unset DISPLAY
 out=$(mktemp); err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT

@@ -1,6 +1,8 @@
 #include "startup/commandLine.h"
 #include "language/stringRes.h"
 
+#include "SysUtils.h"
+
 #include <cwctype>
 #include <string>
 
@@ -81,6 +83,7 @@ SetupSwitches parseSetupCommandLine(const UnicodeString& commandLine)
         }
         skipBlanks(line, at);
     }
+    const size_t restAt = at;
     std::wstring rest = line.substr(at);
     while (!rest.empty() && isBlank(rest.back())) rest.pop_back();
     result.switchText = UnicodeString(rest.c_str());
@@ -123,12 +126,30 @@ SetupSwitches parseSetupCommandLine(const UnicodeString& commandLine)
         else if (!hasValue && key == L"/nodesktopicon") result.noDesktopIcon = true;
         else if (!hasValue && key == L"/nostartmenu") result.noStartMenu = true;
         else if (!hasValue && key == L"/start") result.start = true;
-        else if (hasValue && key == L"/log" && !value.empty()) result.logFile = UnicodeString(value.c_str());
+        else if (hasValue && key == L"/log" && !value.empty()) {
+            result.logFile = UnicodeString(value.c_str());
+            result.logWordAt = static_cast<int>(wordStart - restAt);
+            result.logWordLength = static_cast<int>(at - wordStart);
+        }
         else if (hasValue && key == L"/lang" && lower(value) == L"en") result.language = 0x0409;
         else if (hasValue && key == L"/lang" && lower(value) == L"de") result.language = 0x0407;
         else result.error = UnicodeString(line.substr(wordStart, at - wordStart).c_str());
     }
     return result;
+}
+
+void expandPathSwitches(SetupSwitches& switches)
+{
+    if (switches.logFile.IsEmpty() || switches.logWordLength == 0) return;
+    UnicodeString full = ExpandFileName(switches.logFile);
+    if (full.IsEmpty() || full == switches.logFile) return;
+    switches.logFile = full;
+    // Quoted: the full path may hold blanks that the relative one did not.
+    const UnicodeString& text = switches.switchText;
+    UnicodeString word = _D("\"/LOG=") + full + _D("\"");
+    switches.switchText = text.SubString(1, switches.logWordAt) + word +
+                          text.SubString(switches.logWordAt + switches.logWordLength + 1, text.Length());
+    switches.logWordLength = word.Length();
 }
 
 UnicodeString setupUsageText() { return stringResList[60]; }

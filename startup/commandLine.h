@@ -25,6 +25,9 @@ struct SetupSwitches {
     UnicodeString switchText;
     // Not empty when the command line is refused: the argument that was not understood.
     UnicodeString error;
+    // Where the /LOG= word stands in switchText (0-based, with its quotes); length 0: none.
+    int logWordAt = 0;
+    int logWordLength = 0;
 
     // True when any switch was given; a command line without switches runs the wizard
     // exactly as before.
@@ -35,6 +38,12 @@ struct SetupSwitches {
 // Words that do not start with "/" are not switches and are passed over, as they always
 // were; a word that starts with "/" must be a known switch.
 SetupSwitches parseSetupCommandLine(const UnicodeString& commandLine);
+
+// Makes /LOG= a full path, read against this process's current folder, in `logFile` and in
+// `switchText` alike, so that an elevated relaunch (which starts in the setup's own folder)
+// is handed the same file. /D= needs no expansion: it is only ever taken as a full path.
+// Call it once, in the first instance; a full path stays as it is.
+void expandPathSwitches(SetupSwitches& switches);
 
 // The text that /? shows (and the README lists): the switches and the exit codes.
 UnicodeString setupUsageText();

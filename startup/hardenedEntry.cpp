@@ -31,10 +31,32 @@ void restrictDllSearchToSystemFolder()
     SetDllDirectoryW(L"");
 }
 
+// DLLs that the system's own libraries load by name, not through our imports: under Wine
+// those loads search beside the program in spite of the restriction above (Windows
+// applies it to them as well). Loaded here from the system folder by full path, every
+// later load of the name finds the module already there. (The XML parser, which only
+// some programs use, is loaded the same way where it is created: classlib/XMLDoc.cpp.)
+void preloadSystemCopies()
+{
+    static const wchar_t* const names[] = {L"msimg32.dll"};
+    wchar_t path[MAX_PATH + 16];
+    UINT length = GetSystemDirectoryW(path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
+    path[length++] = L'\\';
+    for (const wchar_t* name : names) {
+        UINT at = length;
+        for (const wchar_t* c = name; *c && at < MAX_PATH + 15; ++c) path[at++] = *c;
+        path[at] = L'\0';
+        // Kept for the process's lifetime; a missing one is simply not there to plant over.
+        LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    }
+}
+
 }  // namespace
 
 extern "C" int hardenedEntry()
 {
     restrictDllSearchToSystemFolder();
+    preloadSystemCopies();
     return WinMainCRTStartup();
 }

@@ -130,14 +130,27 @@ void StartupPlatform::showMessage(const UnicodeString& text, bool error)
 int setupMain(StartupPlatform& platform)
 {
     platform.createStringRes();
-    const SetupSwitches switches = parseSetupCommandLine(platform.commandLine());
+    SetupSwitches switches = parseSetupCommandLine(platform.commandLine());
+    // Paths are read once, against the folder the caller started us in: the elevated relaunch
+    // starts in the setup's own folder and is handed full paths.
+    if (!switches.relaunched) expandPathSwitches(switches);
     if (switches.language != 0) createStringResFor(switches.language);
     // Without switches everything runs exactly as it always did.
     const bool withSwitches = switches.anySwitch() || !switches.error.IsEmpty();
     const bool silent = switches.silent;
 
-    // A run without windows: every message goes to its log instead.
-    const UnicodeString logFile = silent ? unattendedLogFile(switches) : UnicodeString();
+    // A run without windows: every message goes to its log instead. A /LOG= that cannot be
+    // the log is refused before anything is written; the refusal goes to the default log.
+    UnicodeString logFile = silent ? unattendedLogFile(switches) : UnicodeString();
+    int logRefusal = 0;
+    if (silent && !switches.logFile.IsEmpty() && switches.error.IsEmpty() && !switches.help) {
+        logRefusal = logFileRefusal(logFile);
+        if (logRefusal != 0) {
+            SetupSwitches withoutLog = switches;
+            withoutLog.logFile = UnicodeString();
+            logFile = unattendedLogFile(withoutLog);
+        }
+    }
     TAppLog log(logFile);
     TSilentModalUI silentUI([&log](bool error, const UnicodeString& text) { log.entry(error, text); });
     std::unique_ptr<ScopedModalUI> silentScope;
@@ -155,6 +168,10 @@ int setupMain(StartupPlatform& platform)
         }
         platform.showMessage(bad ? stringResList[61] + switches.error + _D("\r\n\r\n") + setupUsageText() : setupUsageText(), bad);
         return bad ? exitBadCommandLine : exitNormal;
+    }
+    if (logRefusal != 0) {
+        log.entry(true, stringResList[logRefusal] + switches.logFile);
+        return ending(exitBadCommandLine);
     }
     if (silent) log.info(_D("vantrelDLSetup: start ") + switches.switchText);
 

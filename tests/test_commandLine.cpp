@@ -93,3 +93,42 @@ TEST(CommandLine, UsageNamesEverySwitchAndExitCodeInBothLanguages)
     }
     createStringResFor(0x0409);
 }
+
+// A relative /LOG= is read once, against the caller's folder, and the relaunch is handed the
+// full path: the elevated instance starts in the setup's own folder.
+TEST(CommandLine, PathSwitchesAreExpandedOnceForTheRelaunch)
+{
+    wchar_t previous[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryW(L"C:\\windows\\system32"));
+    struct Case {
+        const wchar_t* line;
+        const wchar_t* log;         // after the expansion
+        const wchar_t* switchText;  // what the relaunch gets
+    } cases[] = {
+        {L"setup.exe /S /LOG=setup.log /NOSTARTMENU", L"C:\\windows\\system32\\setup.log",
+         L"/S \"/LOG=C:\\windows\\system32\\setup.log\" /NOSTARTMENU"},
+        {L"setup.exe /S \"/LOG=..\\my logs\\x.log\" /D=C:\\x", L"C:\\windows\\my logs\\x.log",
+         L"/S \"/LOG=C:\\windows\\my logs\\x.log\" /D=C:\\x"},
+        {L"setup.exe /LOG=\\logs\\x.log", L"C:\\logs\\x.log", L"\"/LOG=C:\\logs\\x.log\""},
+        {L"setup.exe /S /LOG=.\\x.log", L"C:\\windows\\system32\\x.log", L"/S \"/LOG=C:\\windows\\system32\\x.log\""},
+        // A full path stays exactly as typed; /D= is never expanded.
+        {L"setup.exe /S /LOG=C:\\logs\\x.log /D=sub", L"C:\\logs\\x.log", L"/S /LOG=C:\\logs\\x.log /D=sub"},
+        {L"setup.exe /S /D=sub", L"", L"/S /D=sub"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(UnicodeString(c.line).toUtf8());
+        SetupSwitches s = parseSetupCommandLine(c.line);
+        expandPathSwitches(s);
+        EXPECT_EQ(s.logFile, UnicodeString(c.log));
+        EXPECT_EQ(s.switchText, UnicodeString(c.switchText));
+        // The relaunched instance reads the same file from anywhere.
+        SetCurrentDirectoryW(L"C:\\");
+        SetupSwitches relaunched = parseSetupCommandLine(UnicodeString(_D("setup.exe second paramStr version user environ ")) + s.switchText);
+        expandPathSwitches(relaunched);
+        EXPECT_EQ(relaunched.logFile, UnicodeString(c.log));
+        EXPECT_EQ(relaunched.folder, s.folder);
+        SetCurrentDirectoryW(L"C:\\windows\\system32");
+    }
+    SetCurrentDirectoryW(previous);
+}

@@ -45,7 +45,7 @@ private:
     static void removeTree(const UnicodeString& folder)
     {
         WIN32_FIND_DATAW entry;
-        unique_hfile find(FindFirstFileW((folder + _D("*")).c_str(), &entry));
+        unique_hfind find(FindFirstFileW((folder + _D("*")).c_str(), &entry));
         if (find) {
             do {
                 const UnicodeString name(entry.cFileName);

@@ -91,6 +91,12 @@ TEST_F(InstallFolder, RefusedFoldersLeaveTheWizardOnItsPageWithNothingCreated)
         {_D("\\\\.\\C:\\x"), 42},
         {_D("\\\\server\\share\\x"), 42},
         {_D("//server/share/x"), 42},
+        // Texts that look like folders and are not: a stream after a colon, and device names
+        // that the system's expansion turns into "\\.\CON" and "\\.\nul".
+        {_D("C:\\ads:stream"), 42},
+        {_D("C:\\ads:"), 42},
+        {_D("C:\\x\\CON"), 42},
+        {_D("C:\\apps\\nul.txt"), 42},
         {tooLong, 43},
     };
     for (int german : {0, 1}) {
@@ -114,6 +120,7 @@ TEST_F(InstallFolder, RefusedFoldersLeaveTheWizardOnItsPageWithNothingCreated)
             EXPECT_EQ(dlg->Memo2->Lines()->Count(), 0);
             EXPECT_EQ(entriesIn(root), 0) << "nothing below the current folder";
             EXPECT_FALSE(DirectoryExists(_D("C:\\rooted")));
+            EXPECT_EQ(GetFileAttributesW(L"C:\\ads"), INVALID_FILE_ATTRIBUTES);
             EXPECT_FALSE(DirectoryExists(_D("C:\\Tarnwick IT Solutions LTD")));
             EXPECT_FALSE(DirectoryExists(getLocalUserDocumentsPath() + _D("Tarnwick IT Solutions LTD")));
         }

@@ -246,21 +246,30 @@ TEST_F(InstallSafety, TheEmbeddedPayloadIsIntactAndEveryDamageIsFound)
     }
 }
 
+// Through the wizard's "install": the first stream, one in the middle and the last, so that
+// a check that leaves out an end of the table fails here.
 TEST_F(InstallSafety, ADamagedPayloadEndsWithItsMessageAndExitCodeHavingWrittenNothing)
 {
-    PayloadCopy copy;
-    copy.chunks[4][0][100] ^= 0x04;
-    clickInstall(root + _D("target"), copy.files.data(), payloadFileCount);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].type, mtError);
-    EXPECT_EQ(ui.messages[0].text, stringResList[44] + payloadFiles[4].fileName);
-    EXPECT_EQ(setupExitCode(), exitDamagedPayload);
-    EXPECT_EQ(setupExitCode(), 7);
-    EXPECT_TRUE(Application->Terminated());
-    EXPECT_NE(dlg->currentStep, 3);
-    EXPECT_EQ(dlg->Memo2->Lines()->Count(), 0);
-    EXPECT_TRUE(snapshot(root).empty());
-    EXPECT_TRUE(shellFoldersUntouched());
+    for (int damaged : {0, payloadFileCount / 2, payloadFileCount - 1}) {
+        SCOPED_TRACE(UnicodeString(payloadFiles[damaged].fileName).toUtf8());
+        ui.messages.clear();
+        setSetupExitCode(exitNormal);
+        PayloadCopy copy;
+        std::string& chunk = copy.chunks[damaged].back();
+        chunk[chunk.size() / 2] ^= 0x04;
+        clickInstall(root + _D("target"), copy.files.data(), payloadFileCount);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].type, mtError);
+        EXPECT_EQ(ui.messages[0].text, stringResList[44] + payloadFiles[damaged].fileName);
+        EXPECT_EQ(setupExitCode(), exitDamagedPayload);
+        EXPECT_EQ(setupExitCode(), 7);
+        EXPECT_TRUE(Application->Terminated());
+        EXPECT_NE(dlg->currentStep, 3);
+        EXPECT_EQ(dlg->Memo2->Lines()->Count(), 0);
+        EXPECT_TRUE(snapshot(root).empty());
+        EXPECT_TRUE(shellFoldersUntouched());
+    }
+    setSetupExitCode(exitNormal);
 }
 
 TEST_F(InstallSafety, TheEntryEndsWithTheCodeTheWizardSet)

@@ -248,6 +248,18 @@ TEST_F(LanguageManager, DanishFileIsLoadedButNotListed)
     EXPECT_EQ(lang.getCountryImageIndex(), -1);
 }
 
+// A folder named like a language file is no language: it must not be offered in the menu.
+TEST_F(LanguageManager, AFolderNamedLikeALanguageFileIsNotListed)
+{
+    writeLanguageFile(folder, "gb");
+    ASSERT_TRUE(ForceDirectories(IncludeTrailingPathDelimiter(folder) + _D("vantrelDL_fr.xml")));
+    TLanguage& lang = start(0x0809);
+    EXPECT_EQ(lang.availableLanguages.size(), 1u);
+    EXPECT_EQ(lang.availableLanguages.count(_D("fr")), 0u);
+    EXPECT_EQ(lang.languageByName.count(u("Français")), 0u);
+    RemoveDirectoryW((IncludeTrailingPathDelimiter(folder) + _D("vantrelDL_fr.xml")).c_str());
+}
+
 TEST_F(LanguageManager, TwoEnglishFiles)
 {
     writeLanguageFile(folder, "en");

@@ -39,6 +39,18 @@ int endProcessesFrom(const UnicodeString& exe)
     return ended;
 }
 
+// Ends the processes from `exe` once one shows in the process list: a process that Wine
+// has just started may not yet carry its image's name. 0 when none came within `seconds`.
+int endProcessesFromWithin(const UnicodeString& exe, int seconds)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        int ended = endProcessesFrom(exe);
+        if (ended > 0 || GetTickCount() - start >= static_cast<DWORD>(seconds) * 1000) return ended;
+        Sleep(20);
+    }
+}
+
 class PageFlow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -152,8 +164,7 @@ TEST_F(PageFlow, FinishStartsTheInstalledProgramOnlyWhenAsked)
     showAgain();
     click(dlg->btnOK);
     EXPECT_FALSE(dlg->Visible());
-    Sleep(300);
-    EXPECT_EQ(endProcessesFrom(exe), 1);
+    EXPECT_EQ(endProcessesFromWithin(exe, 60), 1);
 
     // The program is gone: the user is told and the wizard stays at "finish".
     showAgain();

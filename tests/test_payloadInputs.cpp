@@ -315,7 +315,7 @@ TEST(PayloadInputs, TheFolderHoldsTheEightInputsAndNothingElse)
 
     std::set<std::wstring> found;
     WIN32_FIND_DATAW data;
-    unique_hfile search(FindFirstFileW((inputsFolder() + L"*").c_str(), &data));
+    unique_hfind search(FindFirstFileW((inputsFolder() + L"*").c_str(), &data));
     ASSERT_TRUE(search) << "no folder " << narrow(inputsFolder());
     do {
         if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {

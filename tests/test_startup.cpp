@@ -4,11 +4,16 @@
 #include "startup/startup.h"
 #include "startup/directRun.h"
 #include "language/stringRes.h"
+#include "startup/unattended.h"
 #include "tests/support/ScriptedModalUI.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TraceRecorder.h"
 #include "wizard/mainDlg.h"
 #include "winutil/folders.h"
 
+#include <shlobj.h>
+
+#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
@@ -181,6 +186,101 @@ TEST(Entry, UnattendedDecisions)
         EXPECT_EQ(static_cast<int>(platform.messages.size()), c.messages) << c.name;
     }
     createStringResFor(0x0409);
+}
+
+namespace {
+std::string bytesOf(const UnicodeString& file)
+{
+    std::string bytes;
+    if (FILE* f = _wfopen(file.c_str(), L"rb")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
+        fclose(f);
+    }
+    return bytes;
+}
+}  // namespace
+
+// A silent run's /LOG= is never a file that an installation writes, and it must open: else
+// the command line is refused (exit code 5) before anything is written or run, with its own
+// message in the default log. A relative one reaches the relaunch as a full path.
+TEST(Entry, TheLogSwitchIsCheckedBeforeTheRun)
+{
+    createStringResFor(0x0409);
+    const UnicodeString root = testfiles::scratchFolder(L"log switch");
+    const UnicodeString program = root + _D("Tarnwick IT Solutions LTD\\vantrelDL\\");
+    ASSERT_TRUE(ForceDirectories(program + _D("sub")));
+    const std::string installed = "MZ the installed program";
+    for (const wchar_t* name : {L"vantrelDL.exe", L"vantrelDL_gb.xml"})
+        if (FILE* f = _wfopen((program + name).c_str(), L"wb")) fputs(installed.c_str(), f), fclose(f);
+    wchar_t shortName[MAX_PATH] = {};
+    GetShortPathNameW((program + _D("vantrelDL.exe")).c_str(), shortName, MAX_PATH);
+    const UnicodeString readOnly = testfiles::unixFolderFromEnv("TEST_FIXTURE_DIR");
+    const bool haveReadOnly = !readOnly.IsEmpty() && FileExists(readOnly + _D("ready-readonly"));
+    const UnicodeString defaultLog = getTempPathName() + _D("vantrelDLSetup.log");
+    wchar_t previous[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryW(root.c_str()));
+
+    struct Case {
+        const char* name;
+        UnicodeString log;  // as typed
+        int refusal;        // string id, 0: accepted
+    } cases[] = {
+        {"the installed program", program + _D("vantrelDL.exe"), idLogInInstallation},
+        {"an installed file, other letter case", program.UpperCase() + _D("vantrelDL_gb.xml"), idLogInInstallation},
+        {"a file the run makes", program + _D("vantrelDL.exe.old"), idLogInInstallation},
+        {"below the program folder", program + _D("sub\\x.log"), idLogInInstallation},
+        {"relative, into the program folder", _D("Tarnwick IT Solutions LTD\\vantrelDL\\unInstall.ini"), idLogInInstallation},
+        {"through the short name", UnicodeString(shortName), idLogInInstallation},
+        {"the desktop link", getSystemPath(CSIDL_DESKTOPDIRECTORY) + _D("vantrelDL.lnk"), idLogInInstallation},
+        {"a folder", root, idLogNotWritable},
+        {"in a missing folder", root + _D("missing\\x.log"), idLogNotWritable},
+        {"no rights", haveReadOnly ? readOnly + _D("readonly\\x.log") : UnicodeString(), idLogNotWritable},
+        {"a new file", root + _D("setup.log"), 0},
+        {"relative, beside the program folder", _D("Tarnwick IT Solutions LTD\\setup.log"), 0},
+    };
+    for (const Case& c : cases) {
+        if (c.log.IsEmpty()) continue;  // the fixture is missing on this machine
+        SCOPED_TRACE(c.name);
+        DeleteFileW(defaultLog.c_str());
+        FakePlatform platform;
+        platform.args = {_D("/S"), _D("/CURRENTUSER"), _D("\"/LOG=") + c.log + _D("\"")};
+        EXPECT_EQ(setupMain(platform), c.refusal ? 5 : 0);
+        EXPECT_EQ(platform.silentLevels.size(), c.refusal ? 0u : 1u);
+        EXPECT_EQ(bytesOf(program + _D("vantrelDL.exe")), installed) << "never written";
+        EXPECT_EQ(bytesOf(program + _D("vantrelDL_gb.xml")), installed) << "never written";
+        EXPECT_FALSE(FileExists(program + _D("vantrelDL.exe.old")));
+        EXPECT_FALSE(FileExists(program + _D("unInstall.ini")));
+        std::string refusalLog = bytesOf(defaultLog);
+        if (c.refusal) {
+            EXPECT_NE(refusalLog.find((stringResList[c.refusal] + ExpandFileName(c.log)).toUtf8()), std::string::npos)
+                << refusalLog;
+            EXPECT_EQ(refusalLog.find("vantrelDLSetup: start"), std::string::npos);
+        } else {
+            EXPECT_NE(bytesOf(ExpandFileName(c.log)).find("vantrelDLSetup: exit code 0"), std::string::npos);
+        }
+    }
+    for (int id : {idLogNotWritable, idLogInInstallation}) {
+        createStringResFor(0x0407);
+        UnicodeString german = stringResList[id];
+        createStringResFor(0x0409);
+        EXPECT_FALSE(german.IsEmpty());
+        EXPECT_NE(german, stringResList[id]);
+    }
+
+    // An administrator's relaunch is handed the full path of a relative log.
+    FakePlatform admin;
+    admin.admin = 1;
+    admin.args = {_D("/S"), _D("/LOG=relative.log")};
+    EXPECT_EQ(setupMain(admin), 0);
+    ASSERT_EQ(admin.elevatedRuns.size(), 1u);
+    EXPECT_EQ(admin.elevatedRuns[0], _D("second paramStr version user environ /S \"/LOG=") + root + _D("relative.log\""));
+
+    SetCurrentDirectoryW(previous);
+    DeleteFileW(defaultLog.c_str());
+    testfiles::removeTree(root);
 }
 
 TEST(Entry, RunningCopyEndsWithMinusOneBeforeAnythingElse)

@@ -199,6 +199,9 @@ TEST(RPos, SearchesBackwardIgnoringCase)
         {_D("abcABC"), _D("bc"), 4, 2},
         {_D("x\x00C4y"), _D("\x00E4"), -1, 2},  // letter case of the user's locale
         {_D(""), _D("a"), -1, 0},
+        {_D("a.b"), _D("A"), -1, 1},         // found at the very first position
+        {_D("ab"), _D("ab"), -1, 1},         // the whole text
+        {_D("a.b.c"), _D("a."), 3, 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RPos(c.text, c.pattern, c.start), c.expected)

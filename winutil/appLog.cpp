@@ -96,31 +96,45 @@ bool bytesForLog(HANDLE file, unsigned long long size, const UnicodeString& line
     return true;
 }
 
-}  // namespace
-
-bool TAppLog::append(const UnicodeString& line)
+// The log opened for appending, or no handle when it is not a plain file of its own.
+// Shared for reading and writing: the log viewer may have the file open.
+// A link is never followed: an elevated silent setup writes its log in the user's
+// temporary folder, where another program could have linked the name to a system file.
+// Read access: the log's first and last bytes decide how a line is written.
+unique_hfile openForAppend(const UnicodeString& fileName, LONGLONG& size)
 {
-    if (fileName_.IsEmpty()) return false;
-    // Shared for reading and writing: the log viewer may have the file open.
-    // A link is never followed: an elevated silent setup writes its log in the user's
-    // temporary folder, where another program could have linked the name to a system file.
-    // Read access: the log's first and last bytes decide how the line is written.
-    unique_hfile file(CreateFileW(fileName_.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES,
+    if (fileName.IsEmpty()) return unique_hfile();
+    unique_hfile file(CreateFileW(fileName.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file) return false;
+    if (!file) return file;
     // Two queries of the file itself: the fuller GetFileInformationByHandle also asks the
     // volume for its serial number, a round trip to the mount manager with every line.
     FILE_ATTRIBUTE_TAG_INFO tag = {};
     FILE_STANDARD_INFO standard = {};
     if (!GetFileInformationByHandleEx(file.get(), FileAttributeTagInfo, &tag, sizeof tag) ||
         !GetFileInformationByHandleEx(file.get(), FileStandardInfo, &standard, sizeof standard) ||
-        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || standard.NumberOfLinks > 1)
-        return false;
+        (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || standard.NumberOfLinks > 1 || standard.Directory)
+        return unique_hfile();
+    size = standard.EndOfFile.QuadPart;
+    return file;
+}
+
+}  // namespace
+
+bool TAppLog::canAppend() const
+{
+    LONGLONG size = 0;
+    return static_cast<bool>(openForAppend(fileName_, size));
+}
+
+bool TAppLog::append(const UnicodeString& line)
+{
+    LONGLONG size = 0;
+    unique_hfile file = openForAppend(fileName_, size);
+    if (!file) return false;
     std::string bytes;
-    if (!bytesForLog(file.get(), static_cast<unsigned long long>(standard.EndOfFile.QuadPart), line + _D("\r\n"),
-                     bytes))
-        return false;
+    if (!bytesForLog(file.get(), static_cast<unsigned long long>(size), line + _D("\r\n"), bytes)) return false;
     // At the end of the file, wherever the reads left the file's position.
     OVERLAPPED atEnd = {};
     atEnd.Offset = atEnd.OffsetHigh = 0xFFFFFFFF;

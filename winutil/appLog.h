@@ -33,6 +33,9 @@ public:
     bool error(const UnicodeString& text);
     // A memo line or a message as one log line (SingleLine), an error line when `isError`.
     bool entry(bool isError, const UnicodeString& text);
+    // True when lines can be appended to the file: it opens (and is made when missing), it is
+    // not a folder, a link or a file with a second name. Nothing is written.
+    bool canAppend() const;
 
 private:
     bool append(const UnicodeString& text);

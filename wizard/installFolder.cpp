@@ -61,11 +61,15 @@ InstallFolderCheck checkInstallFolder(const UnicodeString& typed)
     if (text.empty()) return refused(idEmpty);
     if (text.size() >= 2 && isSeparator(text[0]) && isSeparator(text[1])) return refused(idNetworkOrDevice);
     if (!startsWithDriveRoot(text)) return refused(idNotFull);
+    // A colon after the drive's names a stream of a file ("C:\x:stream"), never a folder.
+    if (text.find(L':', 2) != WideStdString::npos) return refused(idNetworkOrDevice);
 
     WideStdString full = fullPathOf(text);
     // ".." cannot climb above the drive's root, so an expanded path still starts there;
-    // anything else is a text the system reads differently than it looks.
-    if (!startsWithDriveRoot(full)) return refused(idNotFull);
+    // anything else is a text the system reads differently than it looks: a device name
+    // such as CON or NUL.TXT anywhere in it turns it into a device path ("\\.\CON").
+    if (!startsWithDriveRoot(full))
+        return refused(full.size() >= 2 && isSeparator(full[0]) && isSeparator(full[1]) ? idNetworkOrDevice : idNotFull);
 
     InstallFolderCheck check;
     check.folder = IncludeTrailingPathDelimiter(UnicodeString(std::move(full)));

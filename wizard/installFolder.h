@@ -20,7 +20,8 @@ constexpr int longestInstalledPath = 259;
 // Accepts only a full local path ("X:\..." or "X:/..."), expanded by the system
 // (".." and "." resolved, "/" turned into "\"). Refuses: an empty text (id 40); a relative,
 // rooted ("\x") or drive-relative ("C:", "C:x") text (id 41); a network or device path
-// ("\\server\share", "\\?\...", "\\.\...", id 42); a folder below which some file of the
+// ("\\server\share", "\\?\...", "\\.\...", a text that the system expands to a device such
+// as "C:\x\CON", or a colon after the drive's, which names a file's stream: id 42); a folder below which some file of the
 // installation would be longer than longestInstalledPath (id 43).
 InstallFolderCheck checkInstallFolder(const UnicodeString& typed);
 

@@ -51,7 +51,7 @@ check "the program folder is shown" grep -q -F 'Edit "C:\e2e app\Tarnwick IT Sol
 languages=("Deutsch|schließen|Protokoll" "Español|cerrar|registro" "Français|fermer|journal" "English|close|show log")
 for position in 0 1 2 3; do
   IFS='|' read -r name close_text log_text <<<"${languages[$position]}"
-  run "$ctl" wait TMainForm 10 menu "1/$position" sleep 800 dump >"$prefix.e2e.out"
+  run "$ctl" wait TMainForm 10 menu "1/$position" wait-text "$name" 20 dump >"$prefix.e2e.out"
   check "$name: the status bar says so" grep -q -F "msctls_statusbar32 \"$name\"" "$prefix.e2e.out"
   check "$name: the close button is translated" grep -q -F "Button \"$close_text\"" "$prefix.e2e.out"
   check "$name: the log button is translated" grep -q -F "Button \"$log_text\"" "$prefix.e2e.out"
@@ -59,7 +59,7 @@ done
 check "the choice is kept in the settings file" grep -q -i '^Language=gb' "$data/vantrelDLSettings.ini"
 
 # German once more: the about box and the log viewer open in German.
-run "$ctl" wait TMainForm 10 menu 1/0 sleep 500 menu 2/0 wait TAboutForm 20 dump click OK >"$prefix.e2e.out"
+run "$ctl" wait TMainForm 10 menu 1/0 wait-text Deutsch 20 menu 2/0 wait TAboutForm 20 dump click OK >"$prefix.e2e.out"
 cat "$prefix.e2e.out"
 check "the about box is in German" grep -q -F 'TAboutForm "Über vantrel downloader"' "$prefix.e2e.out"
 run "$ctl" wait TMainForm 10 menu 0/0 wait TshowLogDlg 20 dump >"$prefix.e2e.out"
@@ -70,7 +70,7 @@ check "the log viewer shows the application's log" \
 check "the log viewer's buttons are in German" grep -q -F 'Button "Log öffnen"' "$prefix.e2e.out"
 check "the log tells the start" grep -q -a 'vantrel downloader 0.1.0.0 started in C:\\e2e app' "$data/vantrelDL.log"
 check "the log tells each language file" grep -q -a 'language file loaded: vantrelDL_fr.xml' "$data/vantrelDL.log"
-run "$ctl" wait TshowLogDlg 10 click Schließen sleep 500 no-window TshowLogDlg >"$prefix.e2e.out"
+run "$ctl" wait TshowLogDlg 10 click Schließen wait-gone TshowLogDlg 20 >"$prefix.e2e.out"
 check "the log viewer closes" test $? -eq 0
 check "the log viewer kept its place in the settings file" grep -q -F '[showLogDlgDefaults]' "$data/vantrelDLSettings.ini"
 

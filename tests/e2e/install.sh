@@ -80,5 +80,18 @@ run 'C:\e2e copy\vantrelDL.exe'
 run "$ctl" wait TmainDlg 30 click cancel wait-exit 20 expect-exit 0 >"$prefix.e2e.out"
 check "a setup named vantrelDL.exe shows its wizard and ends with 0" grep -q '^exit code 0$' "$prefix.e2e.out"
 
+# 6. The exit codes of a wizard ended before installing: 0 without switches, 1 with them
+#    (the switches go with the elevated relaunch, whose wizard is cancelled here).
+while IFS='|' read -r code switches; do
+  # shellcheck disable=SC2086
+  run "$setup" $switches
+  run "$ctl" wait TmainDlg 30 click cancel wait-exit 20 expect-exit "$code" >"$prefix.e2e.out"
+  check "cancelled before installing, switches '${switches}': exit code $code" grep -q "^exit code $code$" "$prefix.e2e.out"
+done <<'TABLE'
+0|
+1|/NOSTARTMENU
+1|/START /NODESKTOPICON
+TABLE
+
 cleanup_installs
 end_of_checks

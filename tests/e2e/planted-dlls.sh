@@ -35,6 +35,17 @@ no_markers() {  # no_markers STEP
   while IFS= read -r m; do echo "  $m, by $(tr -d '\0' <"$m")"; done <<<"$found"
   return 1
 }
+# Wine prefers its own built-in copy of most system DLL names, so a planted DLL would not run
+# even without our hardening. Native first for every planted name that Windows searches
+# for: the system folder holds Wine's own copies, so only a DLL found elsewhere (beside a
+# program, in the current folder) is a native one, and only the DLL search decides. Left
+# out: the loader's own and the KnownDLLs, which Windows always takes from the system
+# folder, before any program code runs (Wine would load them from beside the program).
+known="kernel32 kernelbase ntdll win32u ucrtbase msvcrt user32 gdi32 advapi32 shell32 ole32 oleaut32 comdlg32
+  shlwapi rpcrt4 sechost combase setupapi imm32 psapi ws2_32 msctf gdiplus shcore"
+names=$(cd "$planted" && ls | sed 's/\.dll$//' | grep -v -x -F -f <(printf '%s\n' $known) | paste -sd, -)
+export WINEDLLOVERRIDES="$names=n,b"
+echo "native first: $names"
 cleanup
 count=$(ls "$planted" | wc -l)
 check "there are DLLs to plant ($count)" test "$count" -gt 40
@@ -45,7 +56,7 @@ cp "$setup" "$setup_dir/vantrelDLSetup.exe"
 # 1. Start-up (the first instance hands over to the elevated one) and the folder dialog.
 check "the setup started" run_within 60 'C:\e2e planted setup\vantrelDLSetup.exe'
 check "the folder dialog opened" run_within 60 "$ctl" wait TmainDlg 30 click "I agree" click continue click "..." \
-  wait-box "Browse for Folder" 30 sleep 500
+  wait-box "Browse for Folder" 30 wait-tree "Browse for Folder" 30
 check "no planted DLL ran through start-up and the folder dialog" no_markers "the folder dialog"
 # Closing the folder dialog keeps the folder typed below.
 run_within 30 "$ctl" answer "Browse for Folder" 10 >/dev/null

@@ -69,6 +69,34 @@ check "the log holds the summary" grep -q 'vantrelDL was installed successfully 
 check "the log's lines are dated" grep -q -E '^(.{3})?[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}  ' "$log"
 check "the log ends with the exit code" grep -q 'vantrelDLSetup: exit code 0' "$log"
 
+# 1b. The log switch's faults, as a table: a /LOG= that names a file of the installation, or
+#     that cannot be opened, is a bad command line before anything is written (the refusal
+#     goes to the default log); a relative one is read against the caller's folder, also by
+#     the elevated relaunch.
+rm -f "$default_log"
+while IFS='|' read -r what log_switch; do
+  silent 5 /S /CURRENTUSER "/LOG=$log_switch" '/D=C:\e2e silent one'
+  check "$what: refused in the default log" grep -q -i -F "$log_switch" "$default_log"
+  check "$what: the installed program is unchanged" cmp -s "$inputs/vantrelDL.exe" "$program/vantrelDL.exe"
+  check "$what: the installed language file is unchanged" cmp -s "$inputs/vantrelDL_gb.xml" "$program/vantrelDL_gb.xml"
+  check "$what: nothing ran" test "$(grep -c 'vantrelDLSetup: start' "$default_log")" = 0
+  rm -f "$default_log"
+done <<'TABLE'
+the installed program|C:\e2e silent one\Tarnwick IT Solutions LTD\vantrelDL\vantrelDL.exe
+an installed file in other letter case|c:\E2E SILENT ONE\tarnwick it solutions ltd\VANTRELDL\vantrelDL_gb.xml
+a moved-aside copy|C:\e2e silent one\Tarnwick IT Solutions LTD\vantrelDL\vantrelDL.exe.old
+a folder|C:\e2e silent log
+a missing folder|C:\e2e no such folder\setup.log
+TABLE
+check "no moved-aside copy was made" test ! -e "$program/vantrelDL.exe.old"
+rm -f "$drive/e2e silent log/relative.log"
+cd "$drive/e2e silent log" && silent 0 /S /NODESKTOPICON /NOSTARTMENU /LOG=relative.log '/D=C:\e2e silent two'
+cd - >/dev/null
+check "a relative log: both processes wrote to the caller's folder" \
+  test "$(grep -c 'vantrelDLSetup: exit code 0' "$drive/e2e silent log/relative.log")" = 2
+check "a relative log: the elevated run's memo is in it" grep -q -F 'vantrelDL was installed successfully !' "$drive/e2e silent log/relative.log"
+check "a relative log: nothing beside the setup" test ! -e "$(dirname "$setup")/relative.log"
+
 # 2. Each error has its own exit code, and nothing is installed.
 silent 5 /S /quiet
 silent 5 /S /?

@@ -4,12 +4,16 @@
 //   wait CLASS SECONDS | no-window CLASS | click CAPTION | check CAPTION on|off |
 //   type INDEX TEXT | wait-button CAPTION SECONDS | wait-box TITLE SECONDS |
 //   answer TITLE SECONDS (prints the box's text, presses its first button) | dump | close |
-//   wait-exit SECONDS | expect-exit CODE | sleep MS | menu PATH
+//   wait-exit SECONDS | expect-exit CODE | sleep MS | menu PATH |
+//   wait-text TEXT SECONDS (a window of the current one shows TEXT) |
+//   wait-gone CLASS SECONDS (no window of the class is left) |
+//   wait-tree TITLE SECONDS (the tree of the dialog titled TITLE has items)
 // A menu PATH names one entry per level, separated by "/": a number is the entry's position
 // (from 0), anything else its caption ("&" included); owner-drawn entries have only positions.
 // Clicks are posted, as a person's clicks are: a click that opens a message box returns at
 // once, and `answer` then reads and confirms the box.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -260,6 +264,24 @@ bool run(const std::vector<std::wstring>& args, size_t& i)
         Sleep(static_cast<DWORD>(_wtoi(next("milliseconds").c_str())));
         return true;
     }
+    if (command == L"wait-gone") {
+        std::wstring cls = next("class");
+        double seconds = _wtof(next("seconds").c_str());
+        for (DWORD start = GetTickCount(); GetTickCount() - start < seconds * 1000; Sleep(50))
+            if (!FindWindowW(cls.c_str(), nullptr)) return true;
+        return fail("a window is still there, of class", cls);
+    }
+    if (command == L"wait-tree") {
+        std::wstring title = next("title");
+        double seconds = _wtof(next("seconds").c_str());
+        for (DWORD start = GetTickCount(); GetTickCount() - start < seconds * 1000; Sleep(50))
+            if (HWND box = findDialog(title, nullptr))
+                for (HWND child : descendants(box))
+                    if (_wcsicmp(className(child).c_str(), L"SysTreeView32") == 0 &&
+                        SendMessageW(child, TVM_GETCOUNT, 0, 0) > 0)
+                        return true;
+        return fail("no filled folder tree in the dialog titled", title);
+    }
     if (command == L"no-window") {
         std::wstring cls = next("class");
         if (FindWindowW(cls.c_str(), nullptr)) return fail("a window is there, of class", cls);
@@ -326,6 +348,14 @@ bool run(const std::vector<std::wstring>& args, size_t& i)
             }
         }
         return fail("no single-line edit box number", std::to_wstring(index));
+    }
+    if (command == L"wait-text") {
+        std::wstring text = next("text");
+        double seconds = _wtof(next("seconds").c_str());
+        for (DWORD start = GetTickCount(); GetTickCount() - start < seconds * 1000; Sleep(50))
+            for (HWND w : descendants(g_window))
+                if (windowText(w) == text) return true;
+        return fail("no window shows the text", text);
     }
     if (command == L"dump") {
         dumpTree(g_window, 0);
