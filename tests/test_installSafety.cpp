@@ -483,6 +483,19 @@ TEST_F(InstallSafety, ARunKilledHalfWayIsCompletedByTheNextRun)
     EXPECT_TRUE(recoverInterruptedRun(programFolder, problem)) << problem;
     EXPECT_EQ(changed(installed, snapshot(root)), none);
 
+    // A backup that is no longer the file the record names (the user put another file of
+    // that name there since) is the user's: it stays, and nothing is renamed over it.
+    killHalfWay();
+    const UnicodeString language = programFolder + payloadFiles[2].fileName;
+    ASSERT_TRUE(DeleteFile(movedAsideName(language)));
+    ASSERT_TRUE(fileio::writeAll(movedAsideName(language), "the user's own file"));
+    EXPECT_TRUE(recoverInterruptedRun(programFolder, problem)) << problem;
+    EXPECT_EQ(readAll(movedAsideName(language)), "the user's own file");
+    EXPECT_EQ(readAll(language), "<?xml half");
+    EXPECT_EQ(readAll(programFolder + payloadFiles[0].fileName), installed.at((company + _D("\\vantrelDL\\") + payloadFiles[0].fileName).str()));
+    DeleteFile(movedAsideName(language));
+    ASSERT_TRUE(fileio::writeAll(language, installed.at((company + _D("\\vantrelDL\\") + payloadFiles[2].fileName).str())));
+
     // ... and a next run after such a kill completes the installation, leaving nothing behind.
     killHalfWay();
     ui.messages.clear();
