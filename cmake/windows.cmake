@@ -80,8 +80,10 @@ add_test(NAME fixtures.disks.cleanup COMMAND ${CMAKE_SOURCE_DIR}/tests/fixtures/
   ${TEST_FIXTURE_DIR} ${WINE_TEST_PREFIX})
 set_tests_properties(fixtures.disks.cleanup PROPERTIES FIXTURES_CLEANUP disks)
 
-# Tests that install into the user's shell folders (documents, start menu, desktop) take turns.
-set(SHELL_FOLDER_TESTS test_installRun test_pageFlow test_shortcut test_installFolder test_installSafety)
+# Tests that install into the shell folders (documents, start menu, desktop) or write the
+# installed-programs entry take turns.
+set(SHELL_FOLDER_TESTS test_installRun test_pageFlow test_shortcut test_installFolder test_installSafety
+  test_installedProgramEntry)
 # Tests that fill the full disk (drive Q:) take turns.
 set(FULL_DISK_TESTS test_extraction test_installSafety)
 # Tests of the keyboard focus and the active window run alone: a window that another test
@@ -139,6 +141,11 @@ add_test(NAME e2e.release COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/release.sh
   ${WINE_TEST_PREFIX} $<TARGET_FILE:vantrelDLSetup_release> ${PRODUCT_IDENTITY} $<TARGET_FILE:wizardctl>
   ${TEST_FIXTURE_DIR} ${CMAKE_BINARY_DIR}/release-test ${PAYLOAD_GEN_DIR}/vantrelDL_gb.xml/vantrelDL_gb.xml.zip)
 set_tests_properties(e2e.release PROPERTIES FIXTURES_REQUIRED "wine;disks" RUN_SERIAL TRUE)
+
+# The uninstaller's copy removes its own folder in the temporary folder and nothing else.
+add_test(NAME e2e.uninstall_cleanup COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/uninstall-cleanup.sh
+  ${WINE_TEST_PREFIX} $<TARGET_FILE:vantrelDLSetup>)
+set_tests_properties(e2e.uninstall_cleanup PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE TIMEOUT 600)
 
 # Planted DLLs of common names never run: beside the setup, the application, the uninstaller
 # and in the temporary folder; and the programs import only what the system protects.

@@ -95,7 +95,8 @@ const TextEntry germanWizardTexts[] = {
     {32, _D("f\u00fcr alle Benutzer installieren")},
 };
 
-// Ids 40..50: the checks and the undo of a safe installation (folder, payload, writes).
+// Ids 40..58: the checks and the undo of a safe installation (folder, payload, writes, scope,
+// the cause of a failure).
 const TextEntry englishSafetyTexts[] = {
     {40, _D("please type the folder to install into !")},
     {41, _D("the installation folder must be a full path that begins with a drive letter, ")
@@ -111,6 +112,19 @@ const TextEntry englishSafetyTexts[] = {
     {48, _D("restored : ")},
     {49, _D("removed : ")},
     {50, _D("---> ERROR : unable to undo : ")},
+    {51, _D("unable to install vantrelDL software : a file of the installation is in use by another program, ")
+         _D("please close that program and start the installer again !")},
+    {52, _D("unable to install vantrelDL software : there is not enough space on the disk, ")
+         _D("please free some space and start the installer again !")},
+    {53, _D("\nthere is not enough space on the disk !")},
+    {54, _D("\nthe file is in use by another program !")},
+    {55, _D("vantrelDL is installed in this folder for all users; an installation for the current user only cannot ")
+         _D("take its place. Please install for all users, or choose another folder : ")},
+    {56, _D("vantrelDL is installed in this folder for one user only; an installation for all users cannot ")
+         _D("take its place. Please uninstall it first, or choose another folder : ")},
+    {57, _D("---> ERROR : in the way, not made by the setup : ")},
+    {58, _D("unable to install vantrelDL software : something in the program folder is in the way, ")
+         _D("please see the installation log !")},
 };
 
 const TextEntry germanSafetyTexts[] = {
@@ -128,6 +142,21 @@ const TextEntry germanSafetyTexts[] = {
     {48, _D("wiederhergestellt : ")},
     {49, _D("entfernt : ")},
     {50, _D("---> FEHLER : konnte nicht r\u00fcckg\u00e4ngig gemacht werden : ")},
+    {51, _D("Die vantrelDL Software kann nicht installiert werden : eine Datei der Installation wird von einem ")
+         _D("anderen Programm benutzt, bitte beenden Sie dieses Programm und starten Sie das Setup erneut !")},
+    {52, _D("Die vantrelDL Software kann nicht installiert werden : auf dem Laufwerk ist nicht genug Platz, ")
+         _D("bitte schaffen Sie Platz und starten Sie das Setup erneut !")},
+    {53, _D("\r\nauf dem Laufwerk ist nicht genug Platz !")},
+    {54, _D("\r\ndie Datei wird von einem anderen Programm benutzt !")},
+    {55, _D("vantrelDL ist in diesem Verzeichnis f\u00fcr alle Benutzer installiert; eine Installation nur f\u00fcr ")
+         _D("den aktuellen Benutzer kann sie nicht ersetzen. Bitte installieren Sie f\u00fcr alle Benutzer oder w\u00e4hlen ")
+         _D("Sie ein anderes Verzeichnis : ")},
+    {56, _D("vantrelDL ist in diesem Verzeichnis nur f\u00fcr einen Benutzer installiert; eine Installation f\u00fcr ")
+         _D("alle Benutzer kann sie nicht ersetzen. Bitte deinstallieren Sie sie zuerst oder w\u00e4hlen Sie ein ")
+         _D("anderes Verzeichnis : ")},
+    {57, _D("---> FEHLER : im Weg, nicht vom Setup angelegt : ")},
+    {58, _D("Die vantrelDL Software kann nicht installiert werden : im Programmverzeichnis ist etwas im Weg, ")
+         _D("bitte sehen Sie im Installationsprotokoll nach !")},
 };
 
 // Ids 60..63: unattended installations (command line, exit codes, rights, the installed-programs entry).

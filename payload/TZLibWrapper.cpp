@@ -397,6 +397,17 @@ int TZLibWrapper::writeChunkedFileFromBuffer(unsigned char* const* chunks, unsig
 #ifdef _WIN32
 namespace {
 
+// WriteFile of a whole buffer. A write that falls short is a full disk (Wine passes on the
+// short count of the file system's write): the last error then says so, as Windows would.
+bool writeWhole(HANDLE file, const void* data, DWORD size)
+{
+    DWORD written = 0;
+    if (!WriteFile(file, data, size, &written, nullptr)) return false;
+    if (written == size) return true;
+    SetLastError(ERROR_DISK_FULL);
+    return false;
+}
+
 // The chunks as the stream file's content, one WriteFile each, straight from the chunk.
 // `length` gets the stream's length. False when a write failed or fell short (a full disk)
 // or there was nothing to write.
@@ -406,8 +417,8 @@ bool writeChunks(HANDLE file, unsigned char* const* chunks, unsigned numChunks, 
     length = 0;
     bool allWritten = true;
     auto writeOne = [&](const unsigned char* chunk, unsigned size) {
-        DWORD written = 0;
-        if (!WriteFile(file, chunk, size, &written, nullptr) || written != size) allWritten = false;
+        // After a failure nothing more is written: the last error stays the failure's.
+        if (allWritten && !writeWhole(file, chunk, size)) allWritten = false;
         length += size;
     };
     for (unsigned n = 0; n + 1 < numChunks; ++n) writeOne(chunks[n], chunkSize);
@@ -456,12 +467,15 @@ int TZLibWrapper::extractChunkedFile(unsigned char* const* chunks, unsigned numC
             return ReadFile(zip.get(), buffer, size, &got, nullptr) ? static_cast<long>(got) : -1;
         },
         [&out](const unsigned char* buffer, size_t size) {
-            DWORD written = 0;
-            return size == 0 || (WriteFile(out.get(), buffer, static_cast<DWORD>(size), &written, nullptr) &&
-                                 written == size);
+            return size == 0 || writeWhole(out.get(), buffer, static_cast<DWORD>(size));
         },
         blocks);
-    if (ret != Z_OK) zerr(ret);
+    if (ret != Z_OK) {
+        // The caller tells a full disk from other failures by the last error.
+        const DWORD error = GetLastError();
+        zerr(ret);
+        SetLastError(error);
+    }
     // A target that did not reach the disk completely is not a success.
     if (!CloseHandle(out.release()) && ret == Z_OK) {
         ret = Z_ERRNO;

@@ -60,9 +60,11 @@ protected:
             if (payloadFiles[i].lastChunkSize < best->lastChunkSize && payloadFiles[i].numChunks == 1) best = &payloadFiles[i];
         return *best;
     }
-    UnicodeString failureText(const UnicodeString& zipPath) const
+    // The failure's memo text; its end says the cause where the run can tell it (a full
+    // disk, a file in use), else it is the advice on rights (id 20).
+    UnicodeString failureText(const UnicodeString& zipPath, int tail = 20) const
     {
-        return stringResList[23] + zipPath + stringResList[20];
+        return stringResList[23] + zipPath + stringResList[tail];
     }
 
     UnicodeString folder;
@@ -243,7 +245,8 @@ TEST_F(Extraction, AFullDiskFailsAndKeepsTheZipFile)
         EXPECT_FALSE(extractStream(stream, zip, 65536));
         EXPECT_EQ(dlg->errorCount, 1);
         EXPECT_EQ(memoLines().front(), UnicodeString(_D("creating file : Q:\\big.bin")));
-        EXPECT_EQ(dlg->Memo2->Text(), memoLines().front() + _D("\r\n") + failureText(zip));
+        EXPECT_EQ(dlg->Memo2->Text(), memoLines().front() + _D("\r\n") + failureText(zip, idDiskFullTail));
+        EXPECT_EQ(dlg->installFailureId, idInstallFailedDiskFull);
         EXPECT_TRUE(FileExists(zip)) << "the stream file stays for inspection";
         if (c.streamFits) {
             EXPECT_EQ(readAll(zip), stream) << "the stream file is whole";

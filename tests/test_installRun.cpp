@@ -81,9 +81,10 @@ protected:
             removeTree(getSystemPath(csidl) + company);
         for (int csidl : {CSIDL_DESKTOP, CSIDL_COMMON_DESKTOPDIRECTORY}) DeleteFile(getSystemPath(csidl) + _D("vantrelDL.lnk"));
     }
-    bool run(const Options& o)
+    bool run(const Options& o, const PayloadFile* payload = payloadFiles)
     {
         dlg = std::make_unique<TmainDlg>(nullptr);
+        dlg->payload = payload;
         dlg->privilegeLevel = o.level;
         dlg->edProgramPath->SetText(ExcludeTrailingPathDelimiter(installRoot));  // no trailing separator typed
         dlg->cbCreateDesktopIcon->SetChecked(o.desktop);
@@ -230,22 +231,30 @@ TEST_F(InstallRun, OptionsDecideFoldersLinksAndPreference)
 
 TEST_F(InstallRun, AFailedExtractionStopsBeforeThePreferencesLinksAndDescriptionAndUndoesTheRun)
 {
-    // A folder where the third stream file should go: it cannot be created.
+    // The third stream is no zlib stream: its extraction fails.
     UnicodeString third = UnicodeString(payloadFiles[2].fileName);
-    ASSERT_TRUE(CreateDir(programFolder + third + _D(".zip")));
-    EXPECT_FALSE(run(Options{}));
-    // The two files extracted before are removed again, and so are the folders the run made.
+    std::vector<PayloadFile> payload(payloadFiles, payloadFiles + payloadFileCount);
+    static unsigned char broken[] = "no zlib stream";
+    static unsigned char* brokenChunks[] = {broken};
+    payload[2].chunks = brokenChunks;
+    payload[2].numChunks = 1;
+    payload[2].chunkSize = payload[2].lastChunkSize = sizeof broken - 1;
+    EXPECT_FALSE(run(Options{}, payload.data()));
+    // The files extracted before and the third's beginning and stream file are removed
+    // again, and so are the folders the run made.
     for (int i = 0; i < payloadFileCount; ++i) EXPECT_FALSE(FileExists(programFolder + payloadFiles[i].fileName));
-    EXPECT_TRUE(DirectoryExists(programFolder + third + _D(".zip"))) << "the folder in the way is not the run's";
+    EXPECT_FALSE(FileExists(programFolder + third + _D(".zip")));
     EXPECT_FALSE(DirectoryExists(getLocalUserDocumentsPath() + company));
     EXPECT_FALSE(DirectoryExists(getSystemPath(CSIDL_PROGRAMS) + company));
     std::vector<UnicodeString> lines = memoLines();
-    ASSERT_GE(lines.size(), 7u);
-    std::vector<UnicodeString> tail(lines.end() - 7, lines.end());
+    ASSERT_GE(lines.size(), 9u);
+    std::vector<UnicodeString> tail(lines.end() - 9, lines.end());
     std::vector<UnicodeString> undo = {
         stringResList[47],
+        stringResList[49] + programFolder + third,
         stringResList[49] + programFolder + payloadFiles[1].fileName,
         stringResList[49] + programFolder + payloadFiles[0].fileName,
+        stringResList[49] + programFolder + third + _D(".zip"),
         stringResList[49] + getSystemPath(CSIDL_PROGRAMS) + company + _D("vantrelDL"),
         stringResList[49] + getSystemPath(CSIDL_PROGRAMS) + ExcludeTrailingPathDelimiter(company),
         stringResList[49] + getLocalUserDocumentsPath() + company + _D("vantrelDL"),

@@ -9,9 +9,11 @@
 #include "tests/support/ScriptedModalUI.h"
 #include "tests/support/TestFiles.h"
 #include "winutil/folders.h"
+#include "winutil/installedProgramEntry.h"
 #include "wizard/installJournal.h"
 #include "wizard/mainDlg.h"
 #include "wizard/payloadCheck.h"
+#include "wizard/silentRun.h"
 
 #include <shlobj.h>
 #include <zlib.h>
@@ -54,6 +56,22 @@ std::map<std::wstring, std::string> snapshot(const UnicodeString& dir)
     snapshot(dir, UnicodeString(), files);
     return files;
 }
+
+// The names whose content differs between two snapshots, or that only one holds (a short
+// failure message instead of whole files).
+std::vector<std::wstring> changed(const std::map<std::wstring, std::string>& before,
+                                  const std::map<std::wstring, std::string>& after)
+{
+    std::vector<std::wstring> names;
+    for (const auto& file : before) {
+        auto it = after.find(file.first);
+        if (it == after.end() || it->second != file.second) names.push_back(file.first);
+    }
+    for (const auto& file : after)
+        if (!before.count(file.first)) names.push_back(file.first);
+    return names;
+}
+const std::vector<std::wstring> none;
 
 // Starts the installed application and waits until it shows its main form; the process,
 // or nothing when it does not come that far.
@@ -160,8 +178,12 @@ protected:
     }
     void cleanShellFolders()
     {
-        for (int csidl : {CSIDL_PERSONAL, CSIDL_PROGRAMS}) removeTree(getSystemPath(csidl) + company);
-        DeleteFile(getSystemPath(CSIDL_DESKTOP) + _D("vantrelDL.lnk"));
+        for (int csidl : {CSIDL_PERSONAL, CSIDL_PROGRAMS, CSIDL_COMMON_DOCUMENTS, CSIDL_COMMON_PROGRAMS})
+            removeTree(getSystemPath(csidl) + company);
+        for (int csidl : {CSIDL_DESKTOP, CSIDL_COMMON_DESKTOPDIRECTORY})
+            DeleteFile(getSystemPath(csidl) + _D("vantrelDL.lnk"));
+        RegDeleteKeyExW(HKEY_LOCAL_MACHINE, installedProgramKey, KEY_WOW64_64KEY, 0);
+        RegDeleteKeyW(HKEY_CURRENT_USER, installedProgramKey);
     }
     bool shellFoldersUntouched()
     {
@@ -187,6 +209,18 @@ protected:
         dlg->payloadCount = payloadCount;
         dlg->currentStep = 2;
         SendMessageW(dlg->btnOK->Handle(), BM_CLICK, 0, 0);
+    }
+    // A silent installation into `folder` for all users or the current user; its log lines.
+    TmainDlg::InstallOutcome installSilently(const UnicodeString& folder, bool allUsers, std::vector<UnicodeString>* log = nullptr)
+    {
+        SilentInstallRequest request;
+        request.level = privAllUsers;
+        request.allUsers = allUsers;
+        request.folderGiven = true;
+        request.folder = folder;
+        return runSilentInstall(request, [log](bool, const UnicodeString& line) {
+            if (log) log->push_back(line);
+        });
     }
     std::vector<UnicodeString> memoLines() { return testfiles::linesOf(*dlg->Memo2->Lines()); }
     bool memoHas(const UnicodeString& line)
@@ -440,32 +474,43 @@ TEST_F(InstallSafety, ARunKilledHalfWayIsCompletedByTheNextRun)
     ASSERT_TRUE(dlg->unzipFiles());
     const auto installed = snapshot(root);
     // Killed while it extracted the English language file: the old copies of the first files
-    // are moved aside, the language file is half written and its stream file is there.
-    for (int i = 0; i < 3; ++i) {
-        UnicodeString file = programFolder + payloadFiles[i].fileName;
-        ASSERT_TRUE(MoveFileW(file.c_str(), movedAsideName(file).c_str()));
-    }
-    ASSERT_TRUE(fileio::writeAll(programFolder + payloadFiles[0].fileName, "new uninstaller"));
-    ASSERT_TRUE(fileio::writeAll(programFolder + payloadFiles[2].fileName, "<?xml half"));
-    ASSERT_TRUE(fileio::writeAll(programFolder + payloadFiles[2].fileName + _D(".zip"), "x\x9c"));
+    // are moved aside (and recorded), the language file is half written and its stream
+    // file is there.
+    auto killHalfWay = [this] {
+        InstallJournal killed;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(killed.moveAside(programFolder + payloadFiles[i].fileName), InstallJournal::Aside::movedAside);
+        ASSERT_TRUE(fileio::writeAll(programFolder + payloadFiles[0].fileName, "new uninstaller"));
+        ASSERT_TRUE(fileio::writeAll(programFolder + payloadFiles[2].fileName, "<?xml half"));
+        ASSERT_TRUE(killed.willCreateTemporary(programFolder + payloadFiles[2].fileName + _D(".zip")));
+        ASSERT_TRUE(fileio::writeAll(programFolder + payloadFiles[2].fileName + _D(".zip"), "x\x9c"));
+    };
 
     // What the killed run left restores the old installation ...
-    std::vector<UnicodeString> names;
-    for (int i = 0; i < payloadFileCount; ++i) names.push_back(payloadFiles[i].fileName);
-    restoreInterruptedRun(programFolder, names);
-    DeleteFile(programFolder + payloadFiles[2].fileName + _D(".zip"));
-    EXPECT_EQ(snapshot(root), installed);
+    killHalfWay();
+    UnicodeString problem;
+    EXPECT_TRUE(recoverInterruptedRun(programFolder, problem)) << problem;
+    EXPECT_EQ(changed(installed, snapshot(root)), none);
+
+    // A backup that is no longer the file the record names (the user put another file of
+    // that name there since) is the user's: it stays, and nothing is renamed over it.
+    killHalfWay();
+    const UnicodeString language = programFolder + payloadFiles[2].fileName;
+    ASSERT_TRUE(DeleteFile(movedAsideName(language)));
+    ASSERT_TRUE(fileio::writeAll(movedAsideName(language), "the user's own file"));
+    EXPECT_TRUE(recoverInterruptedRun(programFolder, problem)) << problem;
+    EXPECT_EQ(readAll(movedAsideName(language)), "the user's own file");
+    EXPECT_EQ(readAll(language), "<?xml half");
+    EXPECT_EQ(readAll(programFolder + payloadFiles[0].fileName), installed.at((company + _D("\\vantrelDL\\") + payloadFiles[0].fileName).str()));
+    DeleteFile(movedAsideName(language));
+    ASSERT_TRUE(fileio::writeAll(language, installed.at((company + _D("\\vantrelDL\\") + payloadFiles[2].fileName).str())));
 
     // ... and a next run after such a kill completes the installation, leaving nothing behind.
-    for (int i = 0; i < 3; ++i) {
-        UnicodeString file = programFolder + payloadFiles[i].fileName;
-        ASSERT_TRUE(MoveFileW(file.c_str(), movedAsideName(file).c_str()));
-    }
-    ASSERT_TRUE(fileio::writeAll(programFolder + payloadFiles[2].fileName, "<?xml half"));
+    killHalfWay();
     ui.messages.clear();
     newDialog(root);
     EXPECT_TRUE(dlg->unzipFiles());
-    EXPECT_EQ(snapshot(root), installed);
+    EXPECT_EQ(changed(installed, snapshot(root)), none);
     EXPECT_EQ(leftovers(root), 0);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, stringResList[29]);
@@ -529,4 +574,297 @@ TEST_F(InstallSafety, TheJournalMovesAsideOnlyWhatItCanPutBack)
     EXPECT_EQ(readAll(file(L"plain")), "new");
     EXPECT_FALSE(FileExists(movedAsideName(file(L"plain"))));
     SetFileAttributesW(file(L"read-only").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// ---- what a run may restore or delete: only what it (or a killed run, provably) made ----
+
+namespace {
+// The names in a snapshot that end like a moved-aside copy or a temporary.
+int setupEndings(const std::map<std::wstring, std::string>& files)
+{
+    int count = 0;
+    for (const auto& file : files) {
+        UnicodeString name(file.first.c_str());
+        if (name.Pos(_D(".zip")) > 0 || name.Pos(movedAsideSuffix) > 0) ++count;
+    }
+    return count;
+}
+}  // namespace
+
+TEST_F(InstallSafety, TheUsersOldFilesAreNeverTakenForTheSetupsBackups)
+{
+    const UnicodeString library = payloadFiles[payloadFileCount - 1].fileName;
+    struct Case {
+        const char* name;
+        bool installedBefore;
+        const wchar_t* usersOld;  // the user's own file (or folder) of a backup's name
+        bool isFolder;
+        bool libraryHeld;         // another program holds the last library: the run fails
+    } cases[] = {
+        {"a user's vantrelDL.exe.old, a library held open: the repair fails", true, L"vantrelDL.exe.old", false, true},
+        {"a folder vantrelDL_gb.xml.old, a library held open: the repair fails", true, L"vantrelDL_gb.xml.old", true, true},
+        {"a user's vantrelDL_gb.xml.old on a fresh install that succeeds", false, L"vantrelDL_gb.xml.old", false, false},
+        {"a user's vantrelDL.exe.old on a repair that succeeds", true, L"vantrelDL.exe.old", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeTree(root);
+        cleanShellFolders();
+        ASSERT_TRUE(ForceDirectories(programFolder));
+        if (c.installedBefore) {
+            newDialog(root);
+            ASSERT_TRUE(dlg->unzipFiles());
+        }
+        const UnicodeString usersOld = programFolder + c.usersOld;
+        if (c.isFolder) {
+            ASSERT_TRUE(CreateDir(usersOld));
+            ASSERT_TRUE(fileio::writeAll(usersOld + _D("\\inside.txt"), "the user's folder"));
+        } else {
+            ASSERT_TRUE(fileio::writeAll(usersOld, "the user's file."));  // 16 bytes
+        }
+        const auto before = snapshot(root);
+        unique_hfile lock;
+        if (c.libraryHeld) {
+            lock.reset(CreateFileW((programFolder + library).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(lock);
+        }
+        ui.messages.clear();
+        newDialog(root);
+        const bool installed = dlg->unzipFiles();
+        lock.reset();
+
+        const auto after = snapshot(root);
+        EXPECT_FALSE(FileExists(programFolder + _D("vantrelDLSetup.journal")));
+        if (c.libraryHeld) {
+            EXPECT_FALSE(installed);
+            EXPECT_EQ(changed(before, after), none) << "byte for byte what was there before";
+            continue;
+        }
+        EXPECT_TRUE(installed);
+        for (const auto& file : before)
+            if (UnicodeString(file.first.c_str()).Pos(c.usersOld) == 1) {
+                ASSERT_EQ(after.count(file.first), 1u) << UnicodeString(file.first.c_str());
+                EXPECT_EQ(after.at(file.first), file.second) << UnicodeString(file.first.c_str());
+            }
+        EXPECT_EQ(setupEndings(after), setupEndings(before)) << "no backup or temporary of the run is left";
+        for (int i = 0; i < payloadFileCount; ++i)
+            EXPECT_EQ(readAll(programFolder + payloadFiles[i].fileName), readAll(testfiles::payloadInput(payloadFiles[i].fileName)))
+                << payloadFiles[i].fileName;
+    }
+}
+
+// A failed run into a folder that already holds other files: everything that was there
+// is there afterwards, byte for byte; the closing message names the cause.
+TEST_F(InstallSafety, AFailedRunIntoAFolderOfOtherFilesLeavesEveryOneByteForByte)
+{
+    // A payload whose third stream is no zlib stream: the run fails after two files.
+    OwnPayload broken;
+    broken.add(payloadFiles[0].fileName, "the uninstaller");
+    broken.add(payloadFiles[1].fileName, "the application");
+    broken.addStream(payloadFiles[2].fileName, "no zlib stream");
+    enum Kind { readOnlyFile, folder, plainFile, nothing };
+    struct Case {
+        const char* name;
+        const wchar_t* inTheWay;
+        Kind kind;
+        bool brokenPayload;
+        bool emptyProgramFolder;  // else the user's files are in it
+        int messageId;
+    } cases[] = {
+        {"a read-only file of an installed name cannot be moved aside: it stops the run", L"vantrelDL_de.xml",
+         readOnlyFile, false, false, idInstallFailedInTheWay},
+        {"a folder of an installed name", L"vantrelDL_fr.xml", folder, false, false, idInstallFailedInTheWay},
+        {"a user's file of the setup's temporary name", L"vantrelDL.exe.zip", plainFile, false, false,
+         idInstallFailedInTheWay},
+        {"a stream that fails after two files were replaced", nullptr, nothing, true, false, 15},
+        {"an empty program folder that the user made", nullptr, nothing, true, true, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeTree(root);
+        cleanShellFolders();
+        ui.messages.clear();
+        ASSERT_TRUE(ForceDirectories(programFolder));
+        if (!c.emptyProgramFolder) {
+            ASSERT_TRUE(ForceDirectories(programFolder + _D("sub")));
+            ASSERT_TRUE(fileio::writeAll(programFolder + _D("notes.txt"), "the user's notes"));
+            ASSERT_TRUE(fileio::writeAll(programFolder + _D("sub\\data.bin"), std::string("\0\1\2", 3)));
+            ASSERT_TRUE(fileio::writeAll(programFolder + _D("vantrelDL.exe"), "another program of the same name"));
+        }
+        const UnicodeString path = c.inTheWay ? programFolder + c.inTheWay : UnicodeString();
+        if (c.kind == folder) ASSERT_TRUE(ForceDirectories(path + _D("\\inside")));
+        if (c.kind == readOnlyFile || c.kind == plainFile) ASSERT_TRUE(fileio::writeAll(path, "in the way"));
+        if (c.kind == readOnlyFile) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+        const auto before = snapshot(root);
+
+        if (c.brokenPayload) clickInstall(root, broken.files(), broken.count());
+        else clickInstall(root, payloadFiles, payloadFileCount);
+        if (c.kind == readOnlyFile) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+        EXPECT_EQ(changed(before, snapshot(root)), none);
+        EXPECT_TRUE(shellFoldersUntouched());
+        if (c.inTheWay) EXPECT_TRUE(memoHas(stringResList[idFileInTheWay] + path));
+        ASSERT_EQ(ui.messages.size(), 2u);
+        EXPECT_EQ(ui.messages[0].text, stringResList[28]);
+        EXPECT_EQ(ui.messages[1].text, stringResList[c.messageId]);
+    }
+}
+
+// The size in the installed-programs entry was measured while the old copies still existed:
+// it doubled with every repair.
+TEST_F(InstallSafety, TheEntrysSizeIsTheInstallationsAfterARepair)
+{
+    auto estimated = [] {
+        DWORD value = 0, size = sizeof value;
+        RegGetValueW(HKEY_CURRENT_USER, installedProgramKey, L"EstimatedSize", RRF_RT_REG_DWORD, nullptr, &value, &size);
+        return value;
+    };
+    ASSERT_EQ(installSilently(root, false), TmainDlg::InstallOutcome::completed);
+    const DWORD installed = estimated();
+    EXPECT_EQ(installed, folderSizeKB(programFolder));
+    ASSERT_EQ(installSilently(root, false), TmainDlg::InstallOutcome::completed);
+    EXPECT_EQ(estimated(), installed) << "after a repair";
+}
+
+// A run of the other scope into an installation's folder would leave that installation's
+// links, shared folder and entry behind, pointing at nothing: it is refused.
+TEST_F(InstallSafety, AFolderThatAnInstallationOfTheOtherScopeOwnsIsRefused)
+{
+    struct Case {
+        const char* name;
+        bool firstForAllUsers;
+        int refusalId;
+    } cases[] = {
+        {"for all users, then for the current user", true, idFolderOwnedByAllUsers},
+        {"for the current user, then for all users", false, idFolderOwnedByOneUser},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeTree(root);
+        cleanShellFolders();
+        ASSERT_EQ(installSilently(root, c.firstForAllUsers), TmainDlg::InstallOutcome::completed);
+        const EntryScope first = c.firstForAllUsers ? EntryScope::AllUsers : EntryScope::CurrentUser;
+        const EntryScope second = c.firstForAllUsers ? EntryScope::CurrentUser : EntryScope::AllUsers;
+        const UnicodeString desktopLink =
+            getSystemPath(c.firstForAllUsers ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOP) + _D("vantrelDL.lnk");
+        const auto before = snapshot(root);
+        const auto menuBefore = snapshot(getSystemPath(c.firstForAllUsers ? CSIDL_COMMON_PROGRAMS : CSIDL_PROGRAMS) + company);
+        ASSERT_TRUE(FileExists(desktopLink));
+
+        std::vector<UnicodeString> log;
+        EXPECT_EQ(installSilently(root, !c.firstForAllUsers, &log), TmainDlg::InstallOutcome::folderRefused);
+        EXPECT_EQ(changed(before, snapshot(root)), none);
+        EXPECT_EQ(changed(menuBefore, snapshot(getSystemPath(c.firstForAllUsers ? CSIDL_COMMON_PROGRAMS : CSIDL_PROGRAMS) + company)), none);
+        EXPECT_TRUE(FileExists(desktopLink));
+        EXPECT_TRUE(SameText(readInstallLocation(first), programFolder));
+        EXPECT_TRUE(readInstallLocation(second).IsEmpty());
+        bool told = false;
+        UnicodeString all;
+        for (const UnicodeString& line : log) {
+            // (the silent log marks an error message with a word of its own before it)
+            told = told || line.Pos(stringResList[c.refusalId] + programFolder) > 0;
+            all += line + _D("\n");
+        }
+        EXPECT_TRUE(told) << "the log names the folder and why:\n" << all;
+    }
+}
+
+// An open file or a full disk is no question of rights: the messages say what happened.
+TEST_F(InstallSafety, AFailedRunSaysWhatHappened)
+{
+    // A file held open by another program.
+    newDialog(root);
+    ASSERT_TRUE(dlg->unzipFiles());
+    const UnicodeString library = programFolder + payloadFiles[payloadFileCount - 1].fileName;
+    {
+        unique_hfile lock(CreateFileW(library.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(lock);
+        ui.messages.clear();
+        clickInstall(root, payloadFiles, payloadFileCount);
+    }
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1].text, stringResList[idInstallFailedFileInUse]);
+
+    // A full disk (the run is started directly: the wizard's free-space gate would stop first).
+    UnicodeString fixtures = unixFolderFromEnv("TEST_FIXTURE_DIR");
+    if (!FileExists(fixtures + _D("ready-full"))) GTEST_SKIP() << "this machine cannot make a small disk";
+    OwnPayload own;
+    own.add(payloadFiles[0].fileName, std::string(20000, 'u'));
+    own.add(payloadFiles[1].fileName, std::string(4 * 1024 * 1024, 'a'));
+    const UnicodeString folder = _D("Q:\\full disk\\");
+    const UnicodeString program = folder + company + _D("\\vantrelDL\\");
+    ui.messages.clear();
+    newDialog(folder);
+    dlg->payload = own.files();
+    dlg->payloadCount = own.count();
+    EXPECT_FALSE(dlg->unzipFiles());
+    UnicodeString memo;
+    for (const UnicodeString& line : memoLines()) memo += line + _D("\n");
+    // (the memo shows the failure's text as lines of their own: the ".zip" path, then the cause)
+    const UnicodeString tail = stringResList[idDiskFullTail];
+    EXPECT_TRUE(memoHas(program + payloadFiles[1].fileName + _D(".zip"))) << memo;
+    EXPECT_TRUE(memoHas(tail.SubString(2, tail.Length() - 1))) << memo;
+    EXPECT_FALSE(memoHas(UnicodeString(stringResList[20]).SubString(2, stringResList[20].Length() - 1))) << memo;
+    EXPECT_EQ(dlg->installFailureId, idInstallFailedDiskFull);
+    removeTree(folder);
+}
+
+// Uninstalling after an upgrade that was killed half way: the setup's backups and
+// temporaries that its record names go too, or the uninstaller names them (exit code 3).
+TEST_F(InstallSafety, UninstallingAfterAKilledUpgradeLeavesNoneOfTheSetupsFiles)
+{
+    struct Case {
+        const char* name;
+        bool backupHeld;  // another program holds a backup open: it cannot go
+        DWORD exitCode;
+    } cases[] = {{"everything can go", false, 0}, {"a backup held open", true, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeTree(root);
+        cleanShellFolders();
+        newDialog(root);
+        ASSERT_TRUE(dlg->unzipFiles());
+        dlg.reset();
+        ASSERT_TRUE(fileio::writeAll(programFolder + _D("readme.old"), "the user's own"));
+        {
+            // The upgrade: every file moved aside, its new copy written, then killed while
+            // the French language file's stream file was being written.
+            InstallJournal killed;
+            for (int i = 0; i < payloadFileCount; ++i) {
+                const UnicodeString file = programFolder + payloadFiles[i].fileName;
+                ASSERT_EQ(killed.moveAside(file), InstallJournal::Aside::movedAside);
+                ASSERT_TRUE(CopyFileW(movedAsideName(file).c_str(), file.c_str(), TRUE));
+            }
+            killed.willCreateTemporary(programFolder + _D("vantrelDL_fr.xml.zip"));
+            ASSERT_TRUE(fileio::writeAll(programFolder + _D("vantrelDL_fr.xml.zip"), "x\x9c"));
+        }
+        const UnicodeString heldName = movedAsideName(programFolder + _D("vantrelDL_de.xml"));
+        unique_hfile held;
+        if (c.backupHeld) {
+            held.reset(CreateFileW(heldName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(held);
+        }
+        const UnicodeString log = root + _D("uninstall.log");
+        std::wstring commandLine = L"\"" + (programFolder + _D("vantrelDLUninst.exe")).str() + L"\" /S \"/LOG=" + log.str() + L"\"";
+        STARTUPINFOW si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi = {};
+        ASSERT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        unique_handle process(pi.hProcess), thread(pi.hThread);
+        ASSERT_EQ(WaitForSingleObject(process.get(), 120000), WAIT_OBJECT_0);
+        DWORD code = 0;
+        GetExitCodeProcess(process.get(), &code);
+        held.reset();
+        // The uninstaller's copy removes the uninstaller once it has ended.
+        for (int i = 0; i < 200 && FileExists(programFolder + _D("vantrelDLUninst.exe")); ++i) Sleep(50);
+
+        EXPECT_EQ(code, c.exitCode);
+        std::map<std::wstring, std::string> expected = {{L"readme.old", "the user's own"}};
+        if (c.backupHeld) {
+            expected[ExtractFileName(heldName).str()] = readAll(heldName);
+            EXPECT_NE(readAll(log).find(heldName.toUtf8()), std::string::npos) << "the log names what stayed";
+            expected[L"vantrelDLSetup.journal"] = readAll(programFolder + _D("vantrelDLSetup.journal"));
+        }
+        EXPECT_EQ(changed(expected, snapshot(programFolder)), none);
+    }
 }

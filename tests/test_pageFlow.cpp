@@ -240,11 +240,12 @@ TEST_F(PageFlow, AFailedInstallationEndsTheProgram)
     toSecondPage(privNormalUser);
     dlg->edProgramPath->SetText(root);
     UnicodeString program = root + _D("Tarnwick IT Solutions LTD\\vantrelDL\\");
+    // A folder of the first temporary's name is in the way: the run stops before it begins.
     ASSERT_TRUE(ForceDirectories(program + _D("vantrelDLUninst.exe.zip")));
     click(dlg->btnOK);
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[0].text, stringResList[28]);
-    EXPECT_EQ(ui.messages[1].text, stringResList[15]);
+    EXPECT_EQ(ui.messages[1].text, stringResList[idInstallFailedInTheWay]);
     EXPECT_TRUE(Application->Terminated());
     EXPECT_EQ(dlg->currentStep, 3);
 }

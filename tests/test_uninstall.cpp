@@ -89,6 +89,17 @@ TEST_F(Uninstall, ValuesThatPointElsewhereAreRefused)
         EXPECT_FALSE(planUninstall(d, program, places, plan, problem));
         EXPECT_EQ(problem, UnicodeString(c.refusedKey) + _D(" = ") + c.value);
     }
+    // An uninstaller copied into another folder, with a description naming that folder: its
+    // files of the installed names (libeay32.dll among them) belong to someone else.
+    for (const UnicodeString& other : {root + _D("Other\\"), root + _D("Other\\vantrelDL\\"), root + _D("vantrelDL\\Tarnwick IT Solutions LTD\\")}) {
+        SCOPED_TRACE(other.toUtf8());
+        UninstallDescription d = good;
+        d.programPath = other;
+        UninstallPlan plan;
+        UnicodeString problem;
+        EXPECT_FALSE(planUninstall(d, other, places, plan, problem));
+        EXPECT_EQ(problem, _D("programPath = ") + other);
+    }
     // Letter case and a missing trailing separator are the same place.
     UninstallDescription d = good;
     d.programPath = ExcludeTrailingPathDelimiter(program).UpperCase();
@@ -314,16 +325,16 @@ TEST(UninstallerCopy, AFailedCopyLeavesNothing)
     testfiles::removeTree(parent);
 }
 
-// The copy's last step removes its own file and folder and copies that earlier
-// uninstallations left, and nothing else.
-TEST(UninstallerCopy, RemovalTouchesOnlyCopiesFolders)
+// The copy's last step removes its own file and folder, and nothing else: not the
+// folders of earlier copies, nor a user's folder of that pattern with a file of that name.
+// (A planted link of that pattern is tried end to end: tests/e2e/uninstall-cleanup.sh.)
+TEST(UninstallerCopy, RemovalTouchesOnlyItsOwnCopy)
 {
     const UnicodeString parent = testfiles::scratchFolder(L"uninstaller copy test");
-    // Left by an earlier uninstallation; and a copy's folder that holds something else.
     const UnicodeString earlier = parent + _D("vantrelDLUninst-ffeeddccbbaa99887766554433221100\\");
     const UnicodeString withOther = parent + _D("vantrelDLUninst-0123456789abcdef0123456789abcdef\\");
     ASSERT_TRUE(ForceDirectories(earlier) && ForceDirectories(withOther));
-    ASSERT_TRUE(fileio::writeAll(earlier + _D("vantrelDLUninst.exe"), "MZ"));
+    ASSERT_TRUE(fileio::writeAll(earlier + _D("vantrelDLUninst.exe"), "the user's own"));
     ASSERT_TRUE(fileio::writeAll(withOther + _D("notes.txt"), "mine"));
     const struct {
         const wchar_t* folder;
@@ -341,7 +352,7 @@ TEST(UninstallerCopy, RemovalTouchesOnlyCopiesFolders)
         EXPECT_EQ(!c.removed, FileExists(folder + _D("vantrelDLUninst.exe"))) << c.folder;
         EXPECT_EQ(!c.removed, DirectoryExists(folder)) << c.folder;
     }
-    EXPECT_FALSE(DirectoryExists(earlier));
+    EXPECT_EQ("the user's own", testfiles::readAll(earlier + _D("vantrelDLUninst.exe")));
     EXPECT_EQ("mine", testfiles::readAll(withOther + _D("notes.txt")));
     testfiles::removeTree(parent);
 }

@@ -28,7 +28,7 @@ bool TmainDlg::unzipChunkedFile(TZLibWrapper* tz, unsigned char** chunks, unsign
     // both files are opened by their full UTF-16 names, so that folders the ANSI code page
     // cannot spell still install.
     int result = tz->extractChunkedFile(chunks, numChunks, chunkSize, lastChunkSize, zipPath, target);
-    return finishExtraction(result == 0, zipPath);
+    return finishExtraction(result == 0, zipPath, result == 0 ? 0 : GetLastError());
 }
 
 bool TmainDlg::unzipFile(TZLibWrapper* tz, unsigned char* data, unsigned length, UnicodeString zipPath)
@@ -37,14 +37,24 @@ bool TmainDlg::unzipFile(TZLibWrapper* tz, unsigned char* data, unsigned length,
     return unzipChunkedFile(tz, &data, 1, length, length, zipPath);
 }
 
-bool TmainDlg::finishExtraction(bool extracted, const UnicodeString& zipPath)
+bool TmainDlg::finishExtraction(bool extracted, const UnicodeString& zipPath, DWORD error)
 {
     if (extracted) {
         Memo2->Lines()->Add(stringResList[22]);
         return true;
     }
+    // A full disk or a file that another program holds is no question of rights: the line
+    // and the closing message say what happened. Anything else keeps the advice on rights.
+    int tail = 20;
+    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) {
+        tail = idDiskFullTail;
+        installFailureId = idInstallFailedDiskFull;
+    } else if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
+        tail = idFileInUseTail;
+        installFailureId = idInstallFailedFileInUse;
+    }
     // The ".zip" file and a partial target stay for the user to inspect.
-    Memo2->Lines()->Add(stringResList[23] + zipPath + stringResList[20]);
+    Memo2->Lines()->Add(stringResList[23] + zipPath + stringResList[tail]);
     ++errorCount;
     return false;
 }

@@ -55,27 +55,51 @@ bool TmainDlg::createDir(UnicodeString path)
     return true;
 }
 
+bool TmainDlg::inTheWay(const UnicodeString& path)
+{
+    ++errorCount;
+    installFailureId = idInstallFailedInTheWay;
+    Memo2->Lines()->Add(stringResList[idFileInTheWay] + path);
+    return false;
+}
+
 bool TmainDlg::setOldCopiesAside(InstallJournal& journal)
 {
+    // What a run killed half way left goes first, by its record only: a "<name>.old" that
+    // the record does not name, or that is no longer the file it names, is the user's.
+    UnicodeString problem;
+    if (!recoverInterruptedRun(programPath, problem)) return inTheWay(problem);
+
     std::vector<UnicodeString> names;
     for (int i = 0; i < payloadCount; ++i) names.push_back(payload[i].fileName);
-    const UnicodeString preferenceFile = progID + _D(".ini");
-    names.push_back(preferenceFile);
-    restoreInterruptedRun(programPath, names);
-    names.pop_back();
+    // A file of a temporary's name is not ours (ours went with the record above): the
+    // extraction would overwrite it and then delete it.
+    for (const UnicodeString& name : names)
+        if (FileExists(programPath + name + _D(".zip")) || DirectoryExists(programPath + name + _D(".zip")))
+            return inTheWay(programPath + name + _D(".zip"));
 
     // A payload file that another program holds open could not be replaced, and a run that
     // stopped at it would leave the installation half old, half new: nothing starts then.
+    // One that cannot be moved aside (read-only, a folder, a link) would be overwritten
+    // with no copy to put back: the run stops before anything changes, as for one in use.
     for (const UnicodeString& name : names) {
-        if (journal.moveAside(programPath + name) == InstallJournal::Aside::inUse) {
+        switch (journal.moveAside(programPath + name)) {
+        case InstallJournal::Aside::inUse:
             ++errorCount;
+            installFailureId = idInstallFailedFileInUse;
             Memo2->Lines()->Add(stringResList[46] + programPath + name);
             return false;
+        case InstallJournal::Aside::leftInPlace:
+        case InstallJournal::Aside::notRecorded:
+            return inTheWay(programPath + name);
+        case InstallJournal::Aside::absent:
+        case InstallJournal::Aside::movedAside:
+            break;
         }
     }
     // The preference file is written after the payload; one that stays in place reports its
     // failure then.
-    journal.moveAside(programPath + preferenceFile);
+    journal.moveAside(programPath + progID + _D(".ini"));
     return true;
 }
 
@@ -112,6 +136,7 @@ bool TmainDlg::unzipFiles()
     dataFolder = IncludeTrailingPathDelimiter(dataFolder);
     // "install" started the record when it made the program folder; a direct call starts it here.
     if (!journal_) journal_ = std::make_unique<InstallJournal>();
+    installFailureId = 15;
 
     // 3, 4
     Memo2->Lines()->Clear();
@@ -131,7 +156,11 @@ bool TmainDlg::unzipFiles()
             const PayloadFile& file = payload[i];
             UnicodeString target = programPath + file.fileName;
             journal_->willCreate(target);
-            journal_->willCreateTemporary(target + _D(".zip"));
+            // A temporary that the record does not name would look like the user's later.
+            if (!journal_->willCreateTemporary(target + _D(".zip"))) {
+                extracted = inTheWay(programPath + setupJournalName);
+                break;
+            }
             extracted = unzipChunkedFile(tz.get(), file.chunks, file.numChunks, file.chunkSize, file.lastChunkSize,
                                          target + _D(".zip"));
         }
@@ -205,17 +234,18 @@ bool TmainDlg::unzipFiles()
             ++errorCount;
             Memo2->Lines()->Add(stringResList[45] + uninstallFile);
         }
+        result = true;
+        // The run is complete: the old copies and the temporaries go.
+        journal_->commit();
         // The entry in the system's list of installed programs, with the quiet command that
         // unattended removals use; it names the uninstaller, so it follows the description.
+        // Written after the commit: its size is the installation's, without the old copies.
         if (described && registerInstallation &&
             !writeInstalledProgramEntry(allUsers() ? EntryScope::AllUsers : EntryScope::CurrentUser,
                                         entryForInstallation(programPath))) {
             ++errorCount;
             Memo2->Lines()->Add(stringResList[63]);
         }
-        result = true;
-        // The run is complete: the old copies and the temporaries go.
-        journal_->commit();
     }
     journal_.reset();
 

@@ -62,6 +62,9 @@ public:
     // How the last "install" ended: what a run without windows turns into its exit code.
     enum class InstallOutcome { notRun, folderRefused, notEnoughSpace, folderNotCreated, failed, completedWithErrors, completed };
     InstallOutcome installOutcome = InstallOutcome::notRun;
+    // The string id of the message that closes a failed run: why it failed, as far as the
+    // run could tell (a file in use, a full disk, something in the way), else id 15.
+    int installFailureId = 15;
     // The payload that "install" checks and installs: the embedded one (tests give a copy).
     const PayloadFile* payload = payloadFiles;
     int payloadCount = payloadFileCount;
@@ -107,8 +110,11 @@ private:
     void rollBack(InstallJournal& journal);
     // The folder edit and the check boxes as the second page offers them.
     void enableOptions();
-    // The report of an extraction: the memo line and, for a failure, the error count.
-    bool finishExtraction(bool extracted, const UnicodeString& zipPath);
+    // The report of an extraction: the memo line and, for a failure, the error count and
+    // the cause that `error` (the failed call's system error code) shows.
+    bool finishExtraction(bool extracted, const UnicodeString& zipPath, DWORD error = 0);
+    // Stops the run before anything changed, for `path` that is in the way.
+    bool inTheWay(const UnicodeString& path);
 };
 
 extern TmainDlg* mainDlg;

@@ -3,6 +3,7 @@
 #include "wizard/mainDlg.h"
 #include "wizard/installFolder.h"
 #include "wizard/installJournal.h"
+#include "wizard/installScope.h"
 #include "wizard/payloadCheck.h"
 #include "wizard/productSettings.h"
 #include "language/stringRes.h"
@@ -71,6 +72,14 @@ void TmainDlg::btnOKClick(TObject*)
             Application->Terminate();
             return;
         }
+        // A folder that an installation of the other scope owns keeps that installation.
+        int scopeConflict =
+            scopeConflictId(folder.programFolder, cbInstallForAllUsers->Checked() && privilegeLevel == privAllUsers);
+        if (scopeConflict != 0) {
+            installOutcome = InstallOutcome::folderRefused;
+            MessageDlg(stringResList[scopeConflict] + folder.programFolder, mtError, {mbOK}, 0);
+            return;
+        }
         programPath = folder.programFolder;
         installOutcome = InstallOutcome::notEnoughSpace;
         if (!chkFreeDiskSpace(neededMegabytes)) return;
@@ -90,7 +99,8 @@ void TmainDlg::btnOKClick(TObject*)
         cbStartProgAfterInstall->SetEnabled(false);
         if (!unzipFiles()) {
             installOutcome = InstallOutcome::failed;
-            MessageDlg(stringResList[15], mtError, {mbOK}, 0);
+            // Why, as far as the run could tell; id 15 (rights) otherwise.
+            MessageDlg(stringResList[installFailureId], mtError, {mbOK}, 0);
             Application->Terminate();
         } else {
             installOutcome = errorCount == 0 ? InstallOutcome::completed : InstallOutcome::completedWithErrors;

@@ -13,6 +13,7 @@
 #include "winutil/appLog.h"
 #include "winutil/folders.h"
 #include "winutil/installedProgramEntry.h"
+#include "winutil/setupJournal.h"
 
 #include "Dialogs.h"
 #include "Forms.h"
@@ -187,6 +188,9 @@ int uninstall(const UninstallSwitches& switches)
     if (!verifyRunningProcesses()) return uninstallRunningCopy;
 
     UninstallResult result = carryOut(plan);
+    // What a setup run killed half way left (its backups and temporaries), as its record
+    // names them; files of such names that the record does not name are the user's and stay.
+    for (const UnicodeString& file : removeSetupLeftovers(plan.programFolder)) result.notRemoved.push_back(file);
     // The entry in the system's list of installed programs goes with the installation it
     // names; an entry that names another folder belongs to another installation and stays.
     removeInstalledProgramEntry(EntryScope::AllUsers, plan.programFolder);

@@ -191,24 +191,17 @@ void removeUninstallerCopy(const UnicodeString& ownPath)
 {
     const UnicodeString folder = ExcludeTrailingPathDelimiter(ExtractFilePath(ownPath));
     if (!isUninstallerCopyFolderName(ExtractFileName(folder))) return;
-    // Copies of earlier uninstallations that could not remove themselves (Windows keeps a
-    // running program's file, and only an administrator may have it removed at the next
-    // start) go now; a copy that still runs keeps its file and so its folder.
-    const UnicodeString parent = IncludeTrailingPathDelimiter(ExtractFilePath(folder));
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((parent + uninstallerCopyFolderPrefix + _D("*")).c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const UnicodeString name(data.cFileName);
-            const UnicodeString other = parent + name;
-            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !isUninstallerCopyFolderName(name) ||
-                SameText(other, folder))
-                continue;
-            DeleteFileW((other + _D("\\") + ExtractFileName(ownPath)).c_str());
-            RemoveDirectoryW(other.c_str());
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
+    // Only this copy's own folder, as made for it: a real folder holding a plain file. A
+    // link or junction of that name could lead anywhere; nothing is removed through one.
+    // (Folders of other copies are left alone: a name of the pattern proves nothing about
+    // who made it, and an earlier copy that could not remove itself marked its file and
+    // folder to go at the next start.)
+    const DWORD folderAttributes = GetFileAttributesW(folder.c_str());
+    const DWORD fileAttributes = GetFileAttributesW(ownPath.c_str());
+    if (folderAttributes == INVALID_FILE_ATTRIBUTES || !(folderAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        (folderAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || fileAttributes == INVALID_FILE_ATTRIBUTES ||
+        (fileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        return;
     // Registered in this order, the file goes before its folder at the next start.
     if (!DeleteFileW(ownPath.c_str())) MoveFileExW(ownPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     if (!RemoveDirectoryW(folder.c_str())) MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);

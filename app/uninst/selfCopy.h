@@ -39,7 +39,7 @@ private:
 
 // The copy's last step: removes its own file and folder; what cannot go now (a running
 // program's file cannot be deleted on Windows) is marked to go when the system next
-// starts. Copies that earlier uninstallations left beside it (folders named like a copy's,
-// holding only a file of the same name) are removed too. Does nothing unless `ownPath`
-// lies in a folder named like a copy's.
+// starts. Nothing else is touched: not other folders named like a copy's, and nothing
+// through a link or junction. Does nothing unless `ownPath` is a plain file in a real
+// folder named like a copy's.
 void removeUninstallerCopy(const UnicodeString& ownPath);
