@@ -88,7 +88,14 @@ void TmainDlg::btnOKClick(TObject*)
         cbCreateStartMenuItem->SetEnabled(false);
         cbInstallForAllUsers->SetEnabled(false);
         cbStartProgAfterInstall->SetEnabled(false);
-        if (!unzipFiles()) {
+        bool installed = runInstallation();
+        if (cancelRequested_) {
+            // The run was undone: the program ends as "cancel" ends it at any other step.
+            installOutcome = InstallOutcome::notRun;
+            Close();
+            return;
+        }
+        if (!installed) {
             installOutcome = InstallOutcome::failed;
             MessageDlg(stringResList[15], mtError, {mbOK}, 0);
             Application->Terminate();
