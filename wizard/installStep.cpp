@@ -24,10 +24,19 @@ void TmainDlg::closeDuringRun(TObject*, TCloseAction& action)
 
 bool TmainDlg::runInstallation()
 {
-    cancelRequested_ = false;
-    if (!HandleAllocated()) return unzipFiles();
+    bool result = false;
+    runOffWindowThread([&] { result = unzipFiles(); });
+    return result;
+}
 
-    // "install" and "back" wait for the end of the run; "cancel" stays to stop it.
+void TmainDlg::runOffWindowThread(const std::function<void()>& work)
+{
+    if (!HandleAllocated()) {
+        work();
+        return;
+    }
+
+    // "install" and "back" wait for the end of the work; "cancel" stays to stop it.
     const bool okEnabled = btnOK->Enabled(), backEnabled = btnBack->Enabled();
     const bool hadFocus = btnOK->Focused() || btnBack->Focused();
     if (hadFocus) btnCancel->SetFocus();
@@ -43,7 +52,6 @@ bool TmainDlg::runInstallation()
 
     unique_handle finished(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!finished) throw EOSError(_D("CreateEvent failed: ") + SysErrorMessage(GetLastError()));
-    bool result = false;
     std::exception_ptr failure;
     const HWND window = Handle();
     std::thread worker([&] {
@@ -52,13 +60,13 @@ bool TmainDlg::runInstallation()
             // The folder and link calls find COM ready; nothing on this thread pumps
             // messages, so it joins the multithreaded apartment.
             com_apartment com(COINIT_MULTITHREADED);
-            result = unzipFiles();
+            work();
         } catch (...) {
             failure = std::current_exception();
         }
         SetEvent(finished.get());
     });
-    // The window thread handles its messages (and the run's calls) until the run ends.
+    // The window thread handles its messages (and the worker's calls) until the work ends.
     HANDLE waitFor = finished.get();
     const bool terminatedBefore = Application->Terminated();
     while (MsgWaitForMultipleObjectsEx(1, &waitFor, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) != WAIT_OBJECT_0) {
@@ -68,5 +76,4 @@ bool TmainDlg::runInstallation()
     }
     worker.join();
     if (failure) std::rethrow_exception(failure);
-    return result;
 }

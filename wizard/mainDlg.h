@@ -113,9 +113,12 @@ private:
 
     void createComponents();
     void fitCaptions();
-    // "install": unzipFiles on a thread of its own while this one keeps the window
-    // answering; without a window (a silent run) on this thread. Rethrows what the run threw.
+    // "install": unzipFiles through runOffWindowThread.
     bool runInstallation();
+    // Runs `work` on a thread of its own while this one keeps the window answering, with
+    // "install" and "back" disabled and "cancel" asking the work to stop; without a window
+    // (a silent run) on this thread. Rethrows what the work threw.
+    void runOffWindowThread(const std::function<void()>& work);
     // Between two payload files: true when the run is to stop there (the user cancelled).
     bool installCancelled(int fileIndex);
     // Closing the form during the run only asks the run to stop.

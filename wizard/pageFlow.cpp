@@ -63,7 +63,14 @@ void TmainDlg::btnOKClick(TObject*)
             return;
         }
         // A damaged image would install damaged files: it ends here, before anything is written.
-        int damaged = firstDamagedPayloadFile(payload, payloadCount);
+        // The check reads the whole payload; the window keeps answering meanwhile.
+        cancelRequested_ = false;
+        int damaged = -1;
+        runOffWindowThread([&] { damaged = firstDamagedPayloadFile(payload, payloadCount); });
+        if (cancelRequested_) {
+            Close();
+            return;
+        }
         if (damaged >= 0) {
             installOutcome = InstallOutcome::failed;
             MessageDlg(stringResList[44] + payload[damaged].fileName, mtError, {mbOK}, 0);
