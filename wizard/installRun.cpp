@@ -222,7 +222,7 @@ bool TmainDlg::unzipFiles()
 
     // 13, 14; a cancelled run was undone and the program ends without a summary.
     tz.reset();
-    if (cancelRequested_) return false;
+    if (cancelRequested_ && !result) return false;
     MessageDlg(errorCount != 0 ? stringResList[28] : stringResList[29], mtInformation, {mbOK}, 0);
     return result;
 }

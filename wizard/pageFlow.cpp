@@ -96,7 +96,7 @@ void TmainDlg::btnOKClick(TObject*)
         cbInstallForAllUsers->SetEnabled(false);
         cbStartProgAfterInstall->SetEnabled(false);
         bool installed = runInstallation();
-        if (cancelRequested_) {
+        if (cancelRequested_ && !installed) {
             // The run was undone: the program ends as "cancel" ends it at any other step.
             installOutcome = InstallOutcome::notRun;
             Close();
@@ -111,6 +111,8 @@ void TmainDlg::btnOKClick(TObject*)
         }
         btnOK->SetCaption(stringResList[11]);
         currentStep = 3;
+        // "cancel" after the last file, while the links were made: the run was complete.
+        if (cancelRequested_) Close();
         break;
     }
     case 3:
