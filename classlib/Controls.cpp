@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <exception>
 #include <set>
 
 namespace {
@@ -365,15 +366,85 @@ TControl* TWinControl::graphicChildAt(int x, int y) const
     return nullptr;
 }
 
+namespace {
+// A sibling made later lies above `c`; one that is shown and covers all of it hides it.
+bool coveredByLaterSibling(const std::vector<TControl*>& siblings, size_t index)
+{
+    const TControl* c = siblings[index];
+    for (size_t j = index + 1; j < siblings.size(); ++j) {
+        const TControl* s = siblings[j];
+        if (!s->IsWindowed() || !s->Visible()) continue;
+        if (s->Left() <= c->Left() && s->Top() <= c->Top() && s->Left() + s->Width() >= c->Left() + c->Width() &&
+            s->Top() + s->Height() >= c->Top() + c->Height())
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
 void TWinControl::collectTabStops(std::vector<TWinControl*>& out) const
 {
-    for (TControl* c : controls_) {
+    for (size_t i = 0; i < controls_.size(); ++i) {
+        TControl* c = controls_[i];
         if (!c->IsWindowed() || !c->Visible() || !c->Enabled()) continue;
+        // A control that the user cannot see must not take the keys meant for another.
+        if (coveredByLaterSibling(controls_, i)) continue;
         auto* w = static_cast<TWinControl*>(c);
         if (w->TabStop) out.push_back(w);
         w->collectTabStops(out);
     }
 }
+
+// ---------------------------------------------------------------- calls from worker threads
+
+namespace {
+UINT sentCallMessage()
+{
+    static const UINT message = RegisterWindowMessageW(L"classlib.callOnWindowThread");
+    return message;
+}
+
+struct SentCall {
+    const std::function<void()>* work;
+    std::exception_ptr failure;
+};
+
+thread_local HWND t_workerOf = nullptr;
+}  // namespace
+
+bool TWinControl::runSentCall(UINT message, LPARAM lParam)
+{
+    if (message != sentCallMessage() || !lParam) return false;
+    auto* call = reinterpret_cast<SentCall*>(lParam);
+    try {
+        (*call->work)();
+    } catch (...) {
+        call->failure = std::current_exception();
+    }
+    return true;
+}
+
+bool offWindowThread(HWND window)
+{
+    return window && GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId();
+}
+
+void callOnWindowThread(HWND window, const std::function<void()>& work)
+{
+    if (!offWindowThread(window)) {
+        work();
+        return;
+    }
+    SentCall call{&work, nullptr};
+    // Sent, not posted: the caller waits, and the window thread runs the call between
+    // its other messages, also inside a modal loop.
+    SendMessageW(window, sentCallMessage(), 0, reinterpret_cast<LPARAM>(&call));
+    if (call.failure) std::rethrow_exception(call.failure);
+}
+
+ScopedWorkerOf::ScopedWorkerOf(HWND window) : previous_(t_workerOf) { t_workerOf = window; }
+ScopedWorkerOf::~ScopedWorkerOf() { t_workerOf = previous_; }
+HWND ScopedWorkerOf::window() { return t_workerOf; }
 
 HBRUSH TWinControl::controlColor(HDC dc)
 {
@@ -456,6 +527,7 @@ bool TWinControl::dispatchToGraphicChildren(UINT message, WPARAM wParam, LPARAM 
 LRESULT TWinControl::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT result = 0;
+    if (runSentCall(message, lParam)) return 0;
     if (reflect(message, wParam, lParam, result)) return result;
     if (dispatchToGraphicChildren(message, wParam, lParam, result)) return result;
     switch (message) {
@@ -477,6 +549,11 @@ LRESULT TWinControl::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
             ::SetCursor(cursorHandle(cursor_));
             return TRUE;
         }
+        break;
+    case WM_CLOSE:
+        // Only a form closes. A multi-line edit posts WM_CLOSE to its parent on Escape,
+        // and the default handling would destroy the panel with everything on it.
+        if (GetWindowLongPtrW(handle_, GWL_STYLE) & WS_CHILD) return 0;
         break;
     case WM_ERASEBKGND:
         if (!subclassed_) {

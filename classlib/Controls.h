@@ -5,6 +5,7 @@
 #include "Classes.h"
 #include "Graphics.h"
 
+#include <functional>
 #include <vector>
 
 enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
@@ -182,8 +183,11 @@ protected:
     void addControl(TControl* child);
     void removeControl(TControl* child);
     TControl* graphicChildAt(int x, int y) const;
-    // The windowed descendants that take the focus with Tab, in creation order.
+    // The windowed descendants that take the focus with Tab, in creation order: visible,
+    // enabled and not hidden beneath a later sibling window that covers them.
     void collectTabStops(std::vector<TWinControl*>& out) const;
+    // Runs a call sent by callOnWindowThread.
+    static bool runSentCall(UINT message, LPARAM lParam);
 
     HWND handle_ = nullptr;
 
@@ -208,6 +212,29 @@ private:
 // Reports an exception caught at a window procedure or callback (the application's
 // exception box); no exception crosses a Win32 callback.
 void handleCallbackException() noexcept;
+
+// Runs `work` on the thread that owns `window` (one of our windows) and waits for it: a
+// worker thread's window work is done by the window thread, which owns every window. On
+// that thread itself, or without a window, `work` runs at once. An exception that `work`
+// throws comes back to the caller. The window thread must be handling messages meanwhile.
+void callOnWindowThread(HWND window, const std::function<void()>& work);
+// True when the calling thread does not own `window` (false without a window).
+bool offWindowThread(HWND window);
+
+// Marks the calling thread, for its lifetime, as a worker of `window`'s thread: the modal-UI
+// service then shows its dialogs on that thread.
+class ScopedWorkerOf {
+public:
+    explicit ScopedWorkerOf(HWND window);
+    ~ScopedWorkerOf();
+    ScopedWorkerOf(const ScopedWorkerOf&) = delete;
+    ScopedWorkerOf& operator=(const ScopedWorkerOf&) = delete;
+    // The window whose thread the calling thread works for; nullptr on a window thread.
+    static HWND window();
+
+private:
+    HWND previous_;
+};
 
 // Creates one control of a form's designer table, owned by `owner` and shown on `parent`;
 // `setup` gives the settings that must hold before the control gets its window (hidden,

@@ -93,9 +93,40 @@ private:
 SystemModalUI systemUI;
 ModalUI* current = &systemUI;
 
+// What a worker thread asks of the modal UI: the window thread shows it, as it owns every
+// window, through the service in place there.
+class WindowThreadModalUI : public ModalUI {
+public:
+    int messageBox(const MessageRequest& request) override
+    {
+        int result = mrNone;
+        callOnWindowThread(ScopedWorkerOf::window(), [&] { result = current->messageBox(request); });
+        return result;
+    }
+    bool selectFolder(const FolderRequest& request, UnicodeString& chosen) override
+    {
+        bool confirmed = false;
+        callOnWindowThread(ScopedWorkerOf::window(), [&] { confirmed = current->selectFolder(request, chosen); });
+        return confirmed;
+    }
+    bool saveFile(const SaveFileRequest& request, UnicodeString& chosen) override
+    {
+        bool confirmed = false;
+        callOnWindowThread(ScopedWorkerOf::window(), [&] { confirmed = current->saveFile(request, chosen); });
+        return confirmed;
+    }
+    bool openFile(const OpenFileRequest& request, UnicodeString& chosen) override
+    {
+        bool confirmed = false;
+        callOnWindowThread(ScopedWorkerOf::window(), [&] { confirmed = current->openFile(request, chosen); });
+        return confirmed;
+    }
+};
+WindowThreadModalUI windowThreadUI;
+
 }  // namespace
 
-ModalUI& modalUI() { return *current; }
+ModalUI& modalUI() { return offWindowThread(ScopedWorkerOf::window()) ? windowThreadUI : *current; }
 
 ModalUI* setModalUI(ModalUI* replacement)
 {

@@ -188,6 +188,10 @@ void TForm::visibleChanged()
         shownOnce_ = true;
         if (OnShow) OnShow(this);
         ShowWindow(handle_, SW_SHOW);
+        // Focus rectangles from the start, not only after the first key: the form is meant
+        // to be used with the keyboard as well.
+        SendMessageW(handle_, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+        focusFirstTabStop();
         UpdateWindow(handle_);
     } else {
         ShowWindow(handle_, SW_HIDE);
@@ -227,6 +231,77 @@ void TForm::BringToFront()
     if (IsIconic(handle_)) ShowWindow(handle_, SW_RESTORE);
     SetWindowPos(handle_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SetForegroundWindow(handle_);
+}
+
+void TForm::focusFirstTabStop()
+{
+    if (!handle_) return;
+    HWND focus = GetFocus();
+    if (focus && IsChild(handle_, focus)) return;
+    std::vector<TWinControl*> stops;
+    collectTabStops(stops);
+    if (!stops.empty()) stops.front()->SetFocus();
+}
+
+TButton* TForm::findButton(bool TButton::*role) const
+{
+    std::vector<const TWinControl*> pending{this};
+    while (!pending.empty()) {
+        const TWinControl* parent = pending.back();
+        pending.pop_back();
+        for (TControl* c : parent->controls_) {
+            if (!c->IsWindowed() || !c->Visible() || !c->Enabled()) continue;
+            auto* button = dynamic_cast<TButton*>(c);
+            if (button && button->*role) return button;
+            pending.push_back(static_cast<TWinControl*>(c));
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+bool isPushButton(HWND window)
+{
+    wchar_t name[16] = {};
+    if (!GetClassNameW(window, name, 16) || lstrcmpiW(name, WC_BUTTONW) != 0) return false;
+    LONG_PTR type = GetWindowLongPtrW(window, GWL_STYLE) & BS_TYPEMASK;
+    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
+bool isMultiLineEdit(HWND window)
+{
+    wchar_t name[16] = {};
+    return GetClassNameW(window, name, 16) && lstrcmpiW(name, WC_EDITW) == 0 &&
+           (GetWindowLongPtrW(window, GWL_STYLE) & ES_MULTILINE);
+}
+
+// The control takes the key for itself (a list that is dropped down, a memo that wants
+// Return). A multi-line edit claims Escape too, but only to close its dialog, which is the
+// form's business here.
+bool controlWantsKey(HWND focus, const MSG& msg)
+{
+    if (msg.wParam == VK_ESCAPE && isMultiLineEdit(focus)) return false;
+    LRESULT code = SendMessageW(focus, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg));
+    return (code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) != 0;
+}
+}  // namespace
+
+bool TForm::dialogKey(const MSG& msg)
+{
+    if (msg.message != WM_KEYDOWN || (msg.wParam != VK_RETURN && msg.wParam != VK_ESCAPE) || !handle_) return false;
+    if (GetKeyState(VK_MENU) & 0x8000) return false;
+    HWND focus = GetFocus();
+    if (!focus || (focus != handle_ && !IsChild(handle_, focus))) return false;
+    if (msg.wParam == VK_RETURN && focus != handle_ && isPushButton(focus)) {
+        SendMessageW(focus, BM_CLICK, 0, 0);
+        return true;
+    }
+    if (focus != handle_ && controlWantsKey(focus, msg)) return false;
+    // Taken here in every case: the dialog manager would send IDOK or IDCANCEL, which a
+    // form without such buttons would pass to the focused control as its click.
+    TButton* button = findButton(msg.wParam == VK_RETURN ? &TButton::Default : &TButton::Cancel);
+    if (button) SendMessageW(button->Handle(), BM_CLICK, 0, 0);
+    return true;
 }
 
 void TForm::SetBorderIcons(TBorderIcons icons)
@@ -336,8 +411,20 @@ LRESULT TForm::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == 0 && TMenuItem::dispatchDraw(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam))) return TRUE;
         break;
     case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE) g_activeForm = this;
-        else if (g_activeForm == this) g_activeForm = nullptr;
+        if (LOWORD(wParam) != WA_INACTIVE) {
+            g_activeForm = this;
+            // Back to the control that had the focus (after a message box, for one), as a
+            // dialog does; the default handling would give it to the frame.
+            if (lastFocus_ && IsChild(handle_, lastFocus_) && IsWindowVisible(lastFocus_) &&
+                IsWindowEnabled(lastFocus_) && !IsIconic(handle_)) {
+                ::SetFocus(lastFocus_);
+                return 0;
+            }
+        } else {
+            if (g_activeForm == this) g_activeForm = nullptr;
+            HWND focus = GetFocus();
+            lastFocus_ = focus && IsChild(handle_, focus) ? focus : nullptr;
+        }
         break;
     case WM_SHOWWINDOW:
         // Keep Visible in step when the system shows or hides the window.
@@ -415,6 +502,7 @@ bool TApplication::processMessage(MSG& msg)
 {
     if (handleTabKey(msg)) return true;
     TForm* form = TForm::activeForm();
+    if (form && form->dialogKey(msg)) return true;
     if (form && form->HandleAllocated() && IsDialogMessageW(form->Handle(), &msg)) return true;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);

@@ -66,7 +66,18 @@ protected:
     void visibleChanged() override;
     void boundsChanged() override;
 
+public:
+    // The keys a form answers as a dialog does: Return on a focused button presses it, on
+    // other controls the Default button; Escape presses the Cancel button (nothing without
+    // one); the focus starts on the first Tab stop. True when the key was used.
+    bool dialogKey(const MSG& msg);
+    // The first Tab stop takes the focus unless a control of the form has it already.
+    void focusFirstTabStop();
+
 private:
+    TButton* findButton(bool TButton::*role) const;
+    // The control that had the focus when the form was deactivated; it gets it back.
+    HWND lastFocus_ = nullptr;
     void centerOnScreen();
     // Centred on the application's main form (on the screen without one), kept on the work area.
     void centerOnMainForm();

@@ -148,7 +148,7 @@ void TButton::createParams(CreateParams& params) const
 {
     TWinControl::createParams(params);
     params.className = WC_BUTTONW;
-    params.style |= BS_PUSHBUTTON;
+    params.style |= Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
 }
 
 void TButton::commandNotify(WORD code)
@@ -292,11 +292,27 @@ int lineCountOf(const UnicodeString& text)
 }
 }  // namespace
 
+// Lines used from a worker thread are read and written by the memo's window thread,
+// which owns the window and the lines that wait for it: `call` runs there.
+bool TMemoLines::forwarded(const std::function<void()>& call) const
+{
+    if (!offWindowThread(memo_.Handle())) return false;
+    callOnWindowThread(memo_.Handle(), call);
+    return true;
+}
+
 // Counted without building the list: a progress memo asks for it with every line added.
-int TMemoLines::Count() const { return lineCountOf(memo_.Text()); }
+int TMemoLines::Count() const
+{
+    int count = 0;
+    if (forwarded([&] { count = Count(); })) return count;
+    return lineCountOf(memo_.Text());
+}
 
 UnicodeString TMemoLines::Get(int index) const
 {
+    UnicodeString line;
+    if (forwarded([&] { line = Get(index); })) return line;
     TStringList lines;
     split(lines);
     return lines.Get(index);
@@ -304,6 +320,7 @@ UnicodeString TMemoLines::Get(int index) const
 
 void TMemoLines::Put(int index, const UnicodeString& text)
 {
+    if (forwarded([&] { Put(index, text); })) return;
     TStringList lines;
     split(lines);
     lines.Put(index, text);
@@ -312,12 +329,15 @@ void TMemoLines::Put(int index, const UnicodeString& text)
 
 void TMemoLines::Insert(int index, const UnicodeString& text)
 {
+    if (forwarded([&] { Insert(index, text); })) return;
     UnicodeString current = memo_.Text();
     insertInto(current, lineCountOf(current), index, text);
 }
 
 int TMemoLines::Add(const UnicodeString& text)
 {
+    int index = 0;
+    if (forwarded([&] { index = Add(text); })) return index;
     if (!pending_.IsEmpty()) {
         // Within an update, after a line that already waits: no read of the window at all.
         if (memo_.OnLineAdded) memo_.OnLineAdded(text);
@@ -330,8 +350,15 @@ int TMemoLines::Add(const UnicodeString& text)
     return count;
 }
 
+void TMemoLines::BeginUpdate()
+{
+    if (forwarded([&] { BeginUpdate(); })) return;
+    ++updateDepth_;
+}
+
 void TMemoLines::EndUpdate()
 {
+    if (forwarded([&] { EndUpdate(); })) return;
     if (updateDepth_ > 0 && --updateDepth_ == 0) flushPending();
 }
 
@@ -371,6 +398,7 @@ void TMemoLines::insertInto(const UnicodeString& current, int count, int index, 
 
 void TMemoLines::Delete(int index)
 {
+    if (forwarded([&] { Delete(index); })) return;
     TStringList lines;
     split(lines);
     lines.Delete(index);
@@ -383,12 +411,21 @@ void TMemoLines::SetText(const UnicodeString& text) { memo_.SetText(text); }
 
 UnicodeString TMemo::Text() const
 {
+    UnicodeString text;
+    if (offWindowThread(handle_)) {
+        callOnWindowThread(handle_, [&] { text = Text(); });
+        return text;
+    }
     lines_.flushPending();
     return TEdit::Text();
 }
 
 void TMemo::SetText(const UnicodeString& text)
 {
+    if (offWindowThread(handle_)) {
+        callOnWindowThread(handle_, [&] { SetText(text); });
+        return;
+    }
     lines_.flushPending();  // replaced at once, but in the order the lines came
     TEdit::SetText(text);
 }

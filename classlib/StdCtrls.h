@@ -34,10 +34,14 @@ private:
     bool autoSize_ = true;
 };
 
-// A push button; OnClick on a click or on Space/Enter.
+// A push button; OnClick on a click, on Space or on Return while it has the focus.
 class TButton : public TWinControl {
 public:
     explicit TButton(TComponent* owner) : TWinControl(owner) { TabStop = true; }
+    // Return presses the form's default button when the focus is on no other button;
+    // Escape presses its cancel button. Both are looked at while the form runs.
+    bool Default = false;
+    bool Cancel = false;
 
 protected:
     void createParams(CreateParams& params) const override;
@@ -90,7 +94,8 @@ protected:
 
 class TMemo;
 
-// The lines of a memo, read from and written to the edit control itself.
+// The lines of a memo, read from and written to the edit control itself. A worker thread
+// may use them too: its calls are carried out by the memo's window thread.
 class TMemoLines : public TStrings {
 public:
     explicit TMemoLines(TMemo& memo) : memo_(memo) {}
@@ -106,11 +111,13 @@ public:
     // Between BeginUpdate and EndUpdate, lines added at the end reach the window together at
     // EndUpdate: the edit control lays out its whole text again with every replacement.
     // Any other use of the lines or of the memo's text passes the waiting ones on first.
-    void BeginUpdate() override { ++updateDepth_; }
+    void BeginUpdate() override;
     void EndUpdate() override;
     void flushPending() const;
 
 private:
+    // Runs `call` on the memo's window thread when the caller is another thread.
+    bool forwarded(const std::function<void()>& call) const;
     int updateDepth_ = 0;
     mutable UnicodeString pending_;  // lines waiting for the window, each led by CR LF
     mutable int countWithPending_ = 0;

@@ -82,13 +82,13 @@ set_tests_properties(fixtures.disks.cleanup PROPERTIES FIXTURES_CLEANUP disks)
 
 # Tests that install into the shell folders (documents, start menu, desktop) or write the
 # installed-programs entry take turns.
-set(SHELL_FOLDER_TESTS test_installRun test_pageFlow test_shortcut test_installFolder test_installSafety
+set(SHELL_FOLDER_TESTS test_installRun test_keyboard test_pageFlow test_shortcut test_installFolder test_installSafety
   test_installedProgramEntry)
 # Tests that fill the full disk (drive Q:) take turns.
 set(FULL_DISK_TESTS test_extraction test_installSafety)
 # Tests of the keyboard focus and the active window run alone: a window that another test
 # program shows meanwhile takes the activation (all programs share the prefix's desktop).
-set(FOCUS_TESTS test_systemMessageBox)
+set(FOCUS_TESTS test_keyboard test_systemMessageBox)
 
 sorted_glob(WINDOWS_TESTS tests/test_*.cpp)
 foreach(source ${WINDOWS_TESTS})

@@ -8,11 +8,19 @@
 #include "winutil/folders.h"
 #include "wizard/mainDlg.h"
 
+#include "WinHandle.h"
+
 #include <shlobj.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -268,5 +276,245 @@ TEST_F(PageFlow, CancelClosesAtEveryStepWithoutAQuestion)
         click(dlg->btnCancel);
         EXPECT_FALSE(dlg->Visible());
         EXPECT_EQ(ui.messages.size(), messages) << "no confirmation question";
+    }
+}
+
+namespace {
+
+// The files below `folder` with a digest of each one's content.
+void snapshot(const UnicodeString& folder, std::map<std::wstring, size_t>& out)
+{
+    WIN32_FIND_DATAW found = {};
+    HANDLE find = FindFirstFileW((folder + _D("*")).c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        std::wstring name = found.cFileName;
+        if (name == L"." || name == L"..") continue;
+        UnicodeString path = folder + UnicodeString(name.c_str());
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            out[std::wstring(path.c_str()) + L"\\"] = 0;
+            snapshot(path + _D("\\"), out);
+        } else {
+            out[path.c_str()] = std::hash<std::string>()(testfiles::readAll(path));
+        }
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+}
+
+// What an installation may change: the scratch folder, the data and start-menu folders.
+std::map<std::wstring, size_t> machineState(const UnicodeString& root)
+{
+    std::map<std::wstring, size_t> state;
+    snapshot(root, state);
+    for (int csidl : {CSIDL_PERSONAL, CSIDL_PROGRAMS}) snapshot(getSystemPath(csidl) + _D("Tarnwick IT Solutions LTD\\"), state);
+    UnicodeString link = getSystemPath(CSIDL_DESKTOP) + _D("vantrelDL.lnk");
+    if (FileExists(link)) state[link.c_str()] = 1;
+    return state;
+}
+
+int lineCount(const std::wstring& text)
+{
+    if (text.empty()) return 0;
+    int lines = 1;
+    for (size_t at = text.find(L"\r\n"); at != std::wstring::npos; at = text.find(L"\r\n", at + 2)) ++lines;
+    return lines;
+}
+
+// A window on a thread that does nothing else: how fast any window of this machine can
+// answer just now, busy as the machine may be.
+class IdleWindow {
+public:
+    IdleWindow()
+    {
+        thread_ = std::thread([this] {
+            window_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+            SetEvent(ready_.get());
+            MSG msg;
+            while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+            DestroyWindow(window_);
+        });
+        WaitForSingleObject(ready_.get(), 10000);
+    }
+    ~IdleWindow()
+    {
+        PostMessageW(window_, WM_QUIT, 0, 0);
+        thread_.join();
+    }
+    HWND handle() const { return window_; }
+
+private:
+    unique_handle ready_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    HWND window_ = nullptr;
+    std::thread thread_;
+};
+
+// Watches the wizard from another thread while the run, held at the start of each payload
+// file until the watcher has looked, writes its files: how long the window takes to answer
+// (beyond what an idle window takes), how many lines the memo shows at each file, and
+// "cancel" (or closing the window) at one of them.
+class RunWatcher {
+public:
+    enum class Stop { none, cancelButton, closeWindow };
+    RunWatcher(TmainDlg& dlg, int stopAt, Stop how) : dlg_(dlg), stopAt_(stopAt), how_(how)
+    {
+        dlg.beforePayloadFile = [this](int index) {
+            // On the run's thread: tell the watcher which file comes, wait until it has looked.
+            index_ = index;
+            SetEvent(fileComes_.get());
+            if (WaitForSingleObject(go_.get(), 10000) != WAIT_OBJECT_0) timedOut_ = true;
+        };
+        thread_ = std::thread([this] {
+            watch();
+            SetEvent(finished_.get());
+        });
+    }
+    // Ends the watching; the window thread answers what is still on its way meanwhile.
+    void stop()
+    {
+        if (!thread_.joinable()) return;
+        done_ = true;
+        SetEvent(fileComes_.get());
+        HANDLE finished = finished_.get();
+        while (MsgWaitForMultipleObjects(1, &finished, FALSE, 10000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
+            Application->ProcessMessages();
+        thread_.join();
+        dlg_.beforePayloadFile = nullptr;
+    }
+    ~RunWatcher() { stop(); }
+
+    std::vector<int> filesSeen;   // the index of each file the run came to
+    std::vector<int> memoLines;   // the memo's lines when it came there
+    long slowestAnswer = 0;       // milliseconds beyond the idle window's answer, all the run
+    int slowestAt = -2;           // the file the run was at then (-1: before the first)
+    long slowestAtFiles = 0;      // the same when the run comes to a file
+    int answers = 0;
+    std::atomic<bool> timedOut_{false};
+
+private:
+    DWORD answerTime(HWND window)
+    {
+        DWORD start = GetTickCount();
+        DWORD_PTR result = 0;
+        if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &result)) timedOut_ = true;
+        return GetTickCount() - start;
+    }
+    // One message to the wizard and one to the idle window.
+    long ping()
+    {
+        if (done_) return 0;
+        long took = static_cast<long>(answerTime(dlg_.Handle())) - static_cast<long>(answerTime(idle_.handle()));
+        if (took > slowestAnswer) slowestAt = index_;
+        slowestAnswer = std::max(slowestAnswer, took);
+        ++answers;
+        return took;
+    }
+    std::wstring memoText()
+    {
+        DWORD_PTR length = 0;
+        HWND memo = dlg_.Memo2->Handle();
+        if (!SendMessageTimeoutW(memo, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 2000, &length)) return L"(no answer)";
+        std::wstring text(length + 1, L'\0');
+        DWORD_PTR got = 0;
+        SendMessageTimeoutW(memo, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(&text[0]), SMTO_NORMAL, 2000, &got);
+        text.resize(got);
+        return text;
+    }
+    void watch()
+    {
+        for (;;) {
+            // The window answers all the while the run writes its files.
+            while (WaitForSingleObject(fileComes_.get(), 0) == WAIT_TIMEOUT) {
+                if (done_) return;
+                ping();
+            }
+            if (done_) return;
+            const int index = index_;
+            filesSeen.push_back(index);
+            memoLines.push_back(lineCount(memoText()));
+            slowestAtFiles = std::max(slowestAtFiles, ping());
+            if (index == stopAt_) {
+                DWORD_PTR result = 0;
+                if (how_ == Stop::cancelButton)
+                    SendMessageTimeoutW(dlg_.btnCancel->Handle(), BM_CLICK, 0, 0, SMTO_NORMAL, 2000, &result);
+                if (how_ == Stop::closeWindow) SendMessageTimeoutW(dlg_.Handle(), WM_CLOSE, 0, 0, SMTO_NORMAL, 2000, &result);
+            }
+            SetEvent(go_.get());
+        }
+    }
+
+    TmainDlg& dlg_;
+    const int stopAt_;
+    const Stop how_;
+    IdleWindow idle_;
+    unique_handle fileComes_{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+    unique_handle go_{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+    unique_handle finished_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::atomic<int> index_{-1};
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+}  // namespace
+
+// "install" writes on a thread of its own: the window answers throughout, the memo shows
+// each file as it comes, and "cancel" or closing the window in the middle undoes the run
+// and ends the wizard, with the machine as it was.
+TEST_F(PageFlow, TheWindowAnswersWhileInstallingAndCancelUndoesTheRun)
+{
+    struct Case {
+        const char* what;
+        bool installedBefore;
+        int stopAt;
+        RunWatcher::Stop how;
+    } cases[] = {
+        {"a whole run", false, -1, RunWatcher::Stop::none},
+        {"cancel on a fresh machine", false, 3, RunWatcher::Stop::cancelButton},
+        {"cancel over an earlier installation", true, 3, RunWatcher::Stop::cancelButton},
+        {"closing the window", true, 5, RunWatcher::Stop::closeWindow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        root = testfiles::scratchFolder(L"page flow");
+        toSecondPage(privNormalUser);
+        dlg->edProgramPath->SetText(root + _D("target"));
+        if (c.installedBefore) {
+            click(dlg->btnOK);
+            click(dlg->btnBack);
+            ASSERT_EQ(dlg->currentStep, 2);
+        }
+        const auto before = machineState(root);
+        ui.messages.clear();
+        {
+            RunWatcher watcher(*dlg, c.stopAt, c.how);
+            click(dlg->btnOK);
+            watcher.stop();
+            EXPECT_FALSE(watcher.timedOut_);
+            // Between two files the window answers at once. All the while it answers within a
+            // second: its own work (the checks before the run, hiding it after a cancel) takes
+            // longer than 100 ms on a machine whose two cores many other programs share.
+            EXPECT_LT(watcher.slowestAtFiles, 100);
+            EXPECT_LT(watcher.slowestAnswer, 1000) << "of " << watcher.answers << " answers, at file " << watcher.slowestAt;
+            // The memo grows with the run: two lines per file written before each file.
+            std::vector<int> expectedFiles, expectedLines;
+            const int last = c.stopAt >= 0 ? c.stopAt : payloadFileCount;
+            for (int i = 0; i <= last; ++i) {
+                expectedFiles.push_back(i);
+                expectedLines.push_back(2 * i);
+            }
+            EXPECT_EQ(watcher.filesSeen, expectedFiles);
+            EXPECT_EQ(watcher.memoLines, expectedLines);
+        }
+        if (c.stopAt < 0) {
+            EXPECT_EQ(dlg->currentStep, 3);
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_EQ(ui.messages[0].text, stringResList[29]);
+            EXPECT_TRUE(IsWindowEnabled(dlg->btnOK->Handle()) && IsWindowEnabled(dlg->btnBack->Handle()));
+            continue;
+        }
+        EXPECT_FALSE(dlg->Visible()) << "the wizard ended";
+        EXPECT_EQ(dlg->installOutcome, TmainDlg::InstallOutcome::notRun);
+        EXPECT_TRUE(ui.messages.empty()) << "no summary and no question";
+        EXPECT_EQ(machineState(root), before);
     }
 }

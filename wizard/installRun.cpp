@@ -147,24 +147,25 @@ bool TmainDlg::unzipFiles()
     auto tz = std::make_unique<TZLibWrapper>();
     bool extracted = setOldCopiesAside(*journal_);
 
-    // 7: the payload, in its order; the first failure ends the extraction and undoes the run.
-    // Its memo lines reach the window together after the last file: the edit control lays
-    // out its whole text with every change, and nothing repaints during the run anyway.
-    {
-        ScopedStringsUpdate memoLines(*Memo2->Lines());
-        for (int i = 0; i < payloadCount && extracted; ++i) {
-            const PayloadFile& file = payload[i];
-            UnicodeString target = programPath + file.fileName;
-            journal_->willCreate(target);
-            // A temporary that the record does not name would look like the user's later.
-            if (!journal_->willCreateTemporary(target + _D(".zip"))) {
-                extracted = inTheWay(programPath + setupJournalName);
-                break;
-            }
-            extracted = unzipChunkedFile(tz.get(), file.chunks, file.numChunks, file.chunkSize, file.lastChunkSize,
-                                         target + _D(".zip"));
+    // 7: the payload, in its order; the first failure ends the extraction and undoes the run,
+    // and so does "cancel" between two files. Each memo line shows as it is written.
+    for (int i = 0; i < payloadCount && extracted; ++i) {
+        if (installCancelled(i)) {
+            extracted = false;
+            break;
         }
+        const PayloadFile& file = payload[i];
+        UnicodeString target = programPath + file.fileName;
+        journal_->willCreate(target);
+        // A temporary that the record does not name would look like the user's later.
+        if (!journal_->willCreateTemporary(target + _D(".zip"))) {
+            extracted = inTheWay(programPath + setupJournalName);
+            break;
+        }
+        extracted = unzipChunkedFile(tz.get(), file.chunks, file.numChunks, file.chunkSize, file.lastChunkSize,
+                                     target + _D(".zip"));
     }
+    if (extracted && installCancelled(payloadCount)) extracted = false;
     if (!extracted) rollBack(*journal_);
 
     bool result = false;
@@ -249,8 +250,9 @@ bool TmainDlg::unzipFiles()
     }
     journal_.reset();
 
-    // 13, 14
+    // 13, 14; a cancelled run was undone and the program ends without a summary.
     tz.reset();
+    if (cancelRequested_ && !result) return false;
     MessageDlg(errorCount != 0 ? stringResList[28] : stringResList[29], mtInformation, {mbOK}, 0);
     return result;
 }

@@ -59,6 +59,7 @@ TmainDlg::TmainDlg(TComponent* owner) : TForm(owner, L"TmainDlg")
     SetFormStyle(fsStayOnTop);
     Position = poScreenCenter;
     OnShow = bindEvent(this, &TmainDlg::FormShow);
+    OnClose = [this](TObject* sender, TCloseAction& action) { closeDuringRun(sender, action); };
     createComponents();
 }
 

@@ -8,6 +8,8 @@
 #include "payload/payloadTable.h"
 #include "startup/startup.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 class InstallJournal;
@@ -89,6 +91,13 @@ public:
     // Creates a folder with its parents; tells the user and counts the error when it cannot.
     bool createDir(UnicodeString path);
 
+    // True while "install" runs; "cancel" and closing the window then stop the run after
+    // the file being written, undo it and end the program.
+    bool installRunning() const { return installRunning_; }
+    // Test seam: called on the run's thread before each payload file with its index, and
+    // after the last one with the number of files.
+    std::function<void(int fileIndex)> beforePayloadFile;
+
     // Writes one payload file's chunk array to `zipPath` (the installed file's path + ".zip"),
     // decompresses it beside it and reports both steps in Memo2. False on failure, which
     // also counts in errorCount.
@@ -102,8 +111,21 @@ private:
     // program folder, ended (committed or rolled back) by the run.
     std::unique_ptr<InstallJournal> journal_;
 
+    bool installRunning_ = false;
+    std::atomic<bool> cancelRequested_{false};
+
     void createComponents();
     void fitCaptions();
+    // "install": unzipFiles through runOffWindowThread.
+    bool runInstallation();
+    // Runs `work` on a thread of its own while this one keeps the window answering, with
+    // "install" and "back" disabled and "cancel" asking the work to stop; without a window
+    // (a silent run) on this thread. Rethrows what the work threw.
+    void runOffWindowThread(const std::function<void()>& work);
+    // Between two payload files: true when the run is to stop there (the user cancelled).
+    bool installCancelled(int fileIndex);
+    // Closing the form during the run only asks the run to stop.
+    void closeDuringRun(TObject* Sender, TCloseAction& action);
     // Moves the old copies out of the way of the new ones; false when one is in use.
     bool setOldCopiesAside(InstallJournal& journal);
     // Puts back what a failed run changed and reports each step in the memo.

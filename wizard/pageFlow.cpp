@@ -64,7 +64,14 @@ void TmainDlg::btnOKClick(TObject*)
             return;
         }
         // A damaged image would install damaged files: it ends here, before anything is written.
-        int damaged = firstDamagedPayloadFile(payload, payloadCount);
+        // The check reads the whole payload; the window keeps answering meanwhile.
+        cancelRequested_ = false;
+        int damaged = -1;
+        runOffWindowThread([&] { damaged = firstDamagedPayloadFile(payload, payloadCount); });
+        if (cancelRequested_) {
+            Close();
+            return;
+        }
         if (damaged >= 0) {
             installOutcome = InstallOutcome::failed;
             MessageDlg(stringResList[44] + payload[damaged].fileName, mtError, {mbOK}, 0);
@@ -97,7 +104,14 @@ void TmainDlg::btnOKClick(TObject*)
         cbCreateStartMenuItem->SetEnabled(false);
         cbInstallForAllUsers->SetEnabled(false);
         cbStartProgAfterInstall->SetEnabled(false);
-        if (!unzipFiles()) {
+        bool installed = runInstallation();
+        if (cancelRequested_ && !installed) {
+            // The run was undone: the program ends as "cancel" ends it at any other step.
+            installOutcome = InstallOutcome::notRun;
+            Close();
+            return;
+        }
+        if (!installed) {
             installOutcome = InstallOutcome::failed;
             // Why, as far as the run could tell; id 15 (rights) otherwise.
             MessageDlg(stringResList[installFailureId], mtError, {mbOK}, 0);
@@ -107,6 +121,8 @@ void TmainDlg::btnOKClick(TObject*)
         }
         btnOK->SetCaption(stringResList[11]);
         currentStep = 3;
+        // "cancel" after the last file, while the links were made: the run was complete.
+        if (cancelRequested_) Close();
         break;
     }
     case 3:

@@ -32,7 +32,11 @@ TAboutForm::TAboutForm(TComponent* owner) : TForm(owner, L"TAboutForm")
     lblDescription = label(this, aboutFormNames::lblDescription, 60, _D("Downloads files for you."));
     lblCopyright = label(this, L"lblCopyright", 84, VANTREL_WIDE(VANTREL_COPYRIGHT));
 
-    btnOK = placeControl<TButton>(this, aboutFormNames::btnOK, this, 249, 113, 75, 25);
+    // A box: Return and Escape close it as its one button does.
+    btnOK = placeControl<TButton>(this, aboutFormNames::btnOK, this, 249, 113, 75, 25, akLeft | akTop, [](TButton* b) {
+        b->Default = true;
+        b->Cancel = true;
+    });
     btnOK->SetCaption(_D("OK"));
     btnOK->OnClick = [this](TObject*) { SetModalResult(mrOk); };
 
