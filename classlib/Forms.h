@@ -43,6 +43,13 @@ public:
     TBorderIcons BorderIcons() const { return borderIcons_; }
     void SetBorderIcons(TBorderIcons icons);
     TColor DefaultColor() const { return clBtnFace; }
+    // The DPI the form is shown at: the start DPI, then its monitor's after each move to
+    // another one (WM_DPICHANGED). The design is scaled from 96 to it.
+    int PixelsPerInch() const override { return dpi_; }
+    // Shows the form at another DPI: fonts, controls and pictures are scaled from the design
+    // again and the window takes `window` (screen pixels) or, without one, keeps its place
+    // and gets the scaled size.
+    void ScaleForPPI(int dpi, const RECT* window = nullptr);
 
     TNotifyEvent OnShow;
     TCloseEvent OnClose;
@@ -67,10 +74,13 @@ protected:
     void boundsChanged() override;
 
 private:
+    // The work area of the form's monitor, in design units at the form's DPI.
+    RECT workArea() const;
     void centerOnScreen();
     // Centred on the application's main form (on the screen without one), kept on the work area.
     void centerOnMainForm();
     const wchar_t* windowClassName_;
+    int dpi_;
     TFormStyle formStyle_ = fsNormal;
     TBorderStyle borderStyle_ = bsSizeable;
     bool shownOnce_ = false;
