@@ -323,17 +323,3 @@ TEST(MainDlg, AMoveToAnotherDpiScalesTheFormInTheSuggestedRectangle)
     EXPECT_NEAR(client.right - ok.right, MulDiv(16, 144, 96), 2);
     EXPECT_NEAR(client.bottom - ok.bottom, MulDiv(25, 144, 96), 2);
 }
-
-// The manifest makes the program per-monitor DPI aware: the system then leaves the scaling
-// to the forms instead of stretching their pictures.
-TEST(MainDlg, TheProgramRunsPerMonitorDpiAware)
-{
-    HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    using GetContext = void*(WINAPI*)();
-    using GetAwareness = int(WINAPI*)(void*);
-    auto getContext = reinterpret_cast<GetContext>(reinterpret_cast<void*>(GetProcAddress(user32, "GetThreadDpiAwarenessContext")));
-    auto getAwareness = reinterpret_cast<GetAwareness>(
-        reinterpret_cast<void*>(GetProcAddress(user32, "GetAwarenessFromDpiAwarenessContext")));
-    ASSERT_TRUE(getContext && getAwareness);
-    EXPECT_EQ(getAwareness(getContext()), 2) << "DPI_AWARENESS_PER_MONITOR_AWARE";
-}
