@@ -52,7 +52,7 @@ void TStatusBar::writeParts()
     std::vector<int> edges;
     int edge = 0;
     for (int i = 0; i < panels_.Count(); ++i) {
-        edge += panels_.Items(i)->Width();
+        edge += scaled(panels_.Items(i)->Width());  // design units, as every width
         edges.push_back(edge);
     }
     // The control needs at least one part; the last one runs to the end of the bar.

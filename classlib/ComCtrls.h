@@ -26,6 +26,12 @@ protected:
     void createParams(CreateParams& params) const override;
     void afterCreate() override;
     void parentResized(int clientWidth, int clientHeight) override;
+    // The panels' widths are design units: scaled anew.
+    void dpiChanged() override
+    {
+        TWinControl::dpiChanged();
+        writeParts();
+    }
 
 private:
     friend TStatusPanel;

@@ -161,6 +161,9 @@ void TPageControl::arrangePages()
     if (handle_) {
         GetClientRect(handle_, &r);
         SendMessageW(handle_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
+        // The pages' place in design units, as every control's.
+        const int dpi = PixelsPerInch();
+        r = RECT{scaleFromDpi(r.left, dpi), scaleFromDpi(r.top, dpi), scaleFromDpi(r.right, dpi), scaleFromDpi(r.bottom, dpi)};
     } else {
         InflateRect(&r, -4, -4);
         r.top += 20;
@@ -214,7 +217,7 @@ void THeaderControl::writeSection(const THeaderSection& section, bool insert)
     HDITEMW item = {};
     item.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
     item.fmt = HDF_LEFT | HDF_STRING;
-    item.cxy = section.Width();
+    item.cxy = scaled(section.Width());
     UnicodeString text = section.Text();
     item.pszText = const_cast<wchar_t*>(text.c_str());
     item.cchTextMax = text.Length();
@@ -226,7 +229,8 @@ void THeaderControl::writeSection(const THeaderSection& section, bool insert)
 
 void TToolButton::Paint(HDC dc)
 {
-    RECT r = {0, 0, width_, height_};
+    const RECT bounds = pixelBounds();
+    RECT r = {0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top};
     unique_select_object font(dc, Font().Handle());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, enabled_ ? ColorToRGB(Font().Color()) : GetSysColor(COLOR_GRAYTEXT));

@@ -56,9 +56,25 @@ void TControl::SetParent(TWinControl* parent)
     parent_ = parent;
     if (!parent_) return;
     if (ParentFont) font_ = parent_->Font();
+    font_.SetPixelsPerInch(parent_->PixelsPerInch());
     if (parentColor_) color_ = parent_->Color(), brush_.reset();
     parent_->addControl(this);
     rememberAnchorGaps();
+    invalidate();
+}
+
+int TControl::PixelsPerInch() const { return parent_ ? parent_->PixelsPerInch() : startDpi(); }
+
+RECT TControl::pixelBounds() const
+{
+    const int dpi = PixelsPerInch();
+    const int left = scaleToDpi(left_, dpi), top = scaleToDpi(top_, dpi);
+    return RECT{left, top, left + scaleToDpi(width_, dpi), top + scaleToDpi(height_, dpi)};
+}
+
+void TControl::dpiChanged()
+{
+    font_.SetPixelsPerInch(PixelsPerInch());
     invalidate();
 }
 
@@ -172,7 +188,7 @@ void TControl::invalidate() {}
 void TGraphicControl::invalidate()
 {
     if (parent_ && parent_->HandleAllocated()) {
-        RECT r = {left_, top_, left_ + width_, top_ + height_};
+        RECT r = pixelBounds();
         InvalidateRect(parent_->Handle(), &r, TRUE);
     }
 }
@@ -181,7 +197,7 @@ void TGraphicControl::visibleChanged()
 {
     // The area must be repainted when the control appears and when it goes.
     if (parent_ && parent_->HandleAllocated()) {
-        RECT r = {left_, top_, left_ + width_, top_ + height_};
+        RECT r = pixelBounds();
         InvalidateRect(parent_->Handle(), &r, TRUE);
     }
 }
@@ -220,10 +236,11 @@ void TWinControl::createParams(CreateParams& params) const
     if (!enabled_) params.style |= WS_DISABLED;
     if (TabStop) params.style |= WS_TABSTOP;
     params.parentWindow = parent_ ? parent_->Handle() : nullptr;
-    params.left = left_;
-    params.top = top_;
-    params.width = width_;
-    params.height = height_;
+    const RECT pixels = pixelBounds();
+    params.left = pixels.left;
+    params.top = pixels.top;
+    params.width = pixels.right - pixels.left;
+    params.height = pixels.bottom - pixels.top;
 }
 
 void TWinControl::createHandle()
@@ -254,8 +271,8 @@ void TWinControl::createHandle()
     if (child) SetWindowPos(handle_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     RECT client = {};
     GetClientRect(handle_, &client);
-    clientWidth_ = client.right;
-    clientHeight_ = client.bottom;
+    clientWidth_ = scaleFromDpi(client.right, PixelsPerInch());
+    clientHeight_ = scaleFromDpi(client.bottom, PixelsPerInch());
     afterCreate();
     for (TControl* c : controls_)
         if (c->IsWindowed()) static_cast<TWinControl*>(c)->createHandle();
@@ -305,8 +322,22 @@ bool TWinControl::Focused() const { return handle_ && GetFocus() == handle_; }
 
 void TWinControl::boundsChanged()
 {
-    if (handle_) MoveWindow(handle_, left_, top_, width_, height_, TRUE);
-    else setClientSize(width_, height_);
+    if (!handle_) {
+        setClientSize(width_, height_);
+        return;
+    }
+    const RECT r = pixelBounds();
+    MoveWindow(handle_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+}
+
+void TWinControl::dpiChanged()
+{
+    TControl::dpiChanged();
+    if (handle_ && parent_) {
+        const RECT r = pixelBounds();
+        SetWindowPos(handle_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    for (TControl* child : controls_) child->dpiChanged();
 }
 
 void TWinControl::setClientSize(int width, int height)
@@ -361,7 +392,8 @@ TControl* TWinControl::graphicChildAt(int x, int y) const
     for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
         TControl* c = *it;
         if (c->IsWindowed() || !c->Visible()) continue;
-        if (x >= c->Left() && x < c->Left() + c->Width() && y >= c->Top() && y < c->Top() + c->Height()) return c;
+        const RECT r = c->pixelBounds();
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return c;
     }
     return nullptr;
 }
@@ -455,7 +487,8 @@ HBRUSH TWinControl::controlColor(HDC dc)
 
 void TWinControl::paintBackground(HDC dc)
 {
-    RECT r = {0, 0, clientWidth_, clientHeight_};
+    RECT r = {};
+    GetClientRect(handle_, &r);
     FillRect(dc, &r, colorBrush());
 }
 
@@ -533,15 +566,16 @@ LRESULT TWinControl::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_SIZE:
         if (wParam != SIZE_MINIMIZED) {
-            clientWidth_ = LOWORD(lParam);
-            clientHeight_ = HIWORD(lParam);
+            clientWidth_ = scaleFromDpi(LOWORD(lParam), PixelsPerInch());
+            clientHeight_ = scaleFromDpi(HIWORD(lParam), PixelsPerInch());
             layoutChildren();
         }
         break;
     case WM_WINDOWPOSCHANGED: {
             auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
-            if (!(pos->flags & SWP_NOMOVE)) { left_ = pos->x; top_ = pos->y; }
-            if (!(pos->flags & SWP_NOSIZE)) { width_ = pos->cx; height_ = pos->cy; }
+            const int dpi = PixelsPerInch();
+            if (!(pos->flags & SWP_NOMOVE)) { left_ = scaleFromDpi(pos->x, dpi); top_ = scaleFromDpi(pos->y, dpi); }
+            if (!(pos->flags & SWP_NOSIZE)) { width_ = scaleFromDpi(pos->cx, dpi); height_ = scaleFromDpi(pos->cy, dpi); }
         break;
     }
     case WM_SETCURSOR:
@@ -568,8 +602,9 @@ LRESULT TWinControl::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
             for (TControl* c : controls_) {
                 if (c->IsWindowed() || !c->Visible()) continue;
                 int saved = SaveDC(dc);
-                IntersectClipRect(dc, c->Left(), c->Top(), c->Left() + c->Width(), c->Top() + c->Height());
-                SetViewportOrgEx(dc, c->Left(), c->Top(), nullptr);
+                const RECT r = c->pixelBounds();
+                IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+                SetViewportOrgEx(dc, r.left, r.top, nullptr);
                 static_cast<TGraphicControl*>(c)->Paint(dc);
                 RestoreDC(dc, saved);
             }

@@ -1,5 +1,7 @@
 // Controls over Win32 windows: graphic controls painted by their parent, windowed
-// controls with one window procedure, reflected notifications and anchors.
+// controls with one window procedure, reflected notifications and anchors. Positions,
+// sizes and font heights are in the 96-DPI units of the form's design; the windows and
+// the painting get them scaled to the DPI of the form's screen.
 #pragma once
 
 #include "Classes.h"
@@ -22,6 +24,13 @@ public:
 
     TWinControl* Parent() const { return parent_; }
     virtual void SetParent(TWinControl* parent);
+
+    // The DPI the control is shown at: its form's (a control without a form: the start DPI).
+    virtual int PixelsPerInch() const;
+    // A design length or position in pixels at the control's DPI.
+    int scaled(int value) const { return scaleToDpi(value, PixelsPerInch()); }
+    // The control's rectangle in pixels, in its parent's client coordinates.
+    RECT pixelBounds() const;
 
     int Left() const { return left_; }
     int Top() const { return top_; }
@@ -84,6 +93,8 @@ protected:
     virtual void textChanged() {}
     virtual void fontChanged() {}
     virtual void colorChanged() {}
+    // The form's DPI changed: fonts, windows and pictures follow.
+    virtual void dpiChanged();
     // Recomputes the bounds after the parent's client area changed size.
     virtual void parentResized(int clientWidth, int clientHeight);
     void rememberAnchorGaps();
@@ -109,7 +120,7 @@ protected:
 class TGraphicControl : public TControl {
 public:
     using TControl::TControl;
-    // Paints in the control's own coordinates (the origin is its top-left corner).
+    // Paints in the control's own pixel coordinates (the origin is its top-left corner).
     virtual void Paint(HDC dc) = 0;
 
 protected:
@@ -176,6 +187,7 @@ protected:
     void textChanged() override;
     void fontChanged() override;
     void colorChanged() override;
+    void dpiChanged() override;
     void invalidate() override;
     void setClientSize(int width, int height);
     void updateStyle(DWORD set, DWORD clear, bool extended = false);

@@ -1,5 +1,7 @@
 #include "ExtCtrls.h"
 
+#include <algorithm>
+
 void TPanel::createParams(CreateParams& params) const
 {
     TWinControl::createParams(params);
@@ -12,7 +14,8 @@ void TPanel::paintBackground(HDC dc)
 {
     TWinControl::paintBackground(dc);
     if (BevelOuter != bvNone) {
-        RECT r = {0, 0, ClientWidth(), ClientHeight()};
+        RECT r = {};
+        GetClientRect(handle_, &r);
         DrawEdge(dc, &r, BevelOuter == bvRaised ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
     }
 }
@@ -24,9 +27,58 @@ void TPanel::boundsChanged()
     if (BevelOuter != bvNone) invalidate();
 }
 
+RECT TImage::pictureRect(int dpi) const
+{
+    const int cw = scaleToDpi(width_, dpi), ch = scaleToDpi(height_, dpi);
+    const int pw = scaleToDpi(picture_.Width(), dpi), ph = scaleToDpi(picture_.Height(), dpi);
+    if (pw <= 0 || ph <= 0) return RECT{};
+    const bool tooLarge = pw > cw || ph > ch;
+    int w = pw, h = ph;
+    if (Proportional && (Stretch || tooLarge)) {
+        w = cw;
+        h = static_cast<int>(static_cast<long long>(ph) * cw / pw);
+        if (h > ch) {
+            h = ch;
+            w = static_cast<int>(static_cast<long long>(pw) * ch / ph);
+        }
+    } else if (Stretch) {
+        w = cw;
+        h = ch;
+    }
+    const bool centred = Center && !(Stretch && !Proportional);
+    const int x = centred ? (cw - w) / 2 : 0, y = centred ? (ch - h) / 2 : 0;
+    return RECT{x, y, x + w, y + h};
+}
+
+HBITMAP TImage::scaledPicture(int width, int height)
+{
+    if (scaled_ && scaledFrom_ == picture_.Handle()) {
+        BITMAP info = {};
+        if (GetObjectW(scaled_.get(), sizeof info, &info) && info.bmWidth == width && info.bmHeight == height)
+            return scaled_.get();
+    }
+    scaled_.reset(bitmapOf(smoothScaled(pixelsOf(picture_.Handle()), width, height)));
+    scaledFrom_ = picture_.Handle();
+    return scaled_.get();
+}
+
 void TImage::Paint(HDC dc)
 {
     if (picture_.Empty()) return;
+    const int dpi = PixelsPerInch();
+    if (dpi != designDpi) {
+        // Scaled once into a picture of the drawn size: StretchBlt would enlarge it blockily.
+        const RECT r = pictureRect(dpi);
+        HBITMAP picture = scaledPicture(r.right - r.left, r.bottom - r.top);
+        if (!picture) return;
+        HDC memory = CreateCompatibleDC(dc);
+        {
+            unique_select_object selected(memory, picture);
+            BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, 0, 0, SRCCOPY);
+        }
+        DeleteDC(memory);
+        return;
+    }
     HDC memory = CreateCompatibleDC(dc);
     {
         unique_select_object selected(memory, picture_.Handle());
@@ -58,10 +110,11 @@ void TImage::Paint(HDC dc)
 void TShape::Paint(HDC dc)
 {
     unique_hbrush brush(CreateSolidBrush(ColorToRGB(BrushColor)));
-    unique_hpen pen(CreatePen(PS_SOLID, 1, ColorToRGB(PenColor)));
+    unique_hpen pen(CreatePen(PS_SOLID, std::max(1, scaled(1)), ColorToRGB(PenColor)));
     unique_select_object selectedBrush(dc, brush.get());
     unique_select_object selectedPen(dc, pen.get());
-    int w = width_, h = height_;
+    const RECT bounds = pixelBounds();
+    int w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
     if (Shape == stSquare) w = h = (w < h ? w : h);
     switch (Shape) {
     case stEllipse: Ellipse(dc, 0, 0, w, h); break;

@@ -18,7 +18,8 @@ protected:
 };
 
 // A picture painted by its parent, stretched to the control's size when Stretch is on.
-// Proportional scales a picture larger than the control down, keeping its shape.
+// Proportional scales a picture larger than the control down, keeping its shape. The
+// picture is designed at 96 DPI like the form: at another DPI it is drawn scaled, smoothly.
 class TImage : public TGraphicControl {
 public:
     explicit TImage(TComponent* owner) : TGraphicControl(owner) {}
@@ -27,9 +28,15 @@ public:
     bool Proportional = false;
     bool Center = false;
     void Paint(HDC dc) override;
+    // Where the picture goes within the control at `dpi`, in pixels.
+    RECT pictureRect(int dpi) const;
 
 private:
     TBitmap picture_;
+    // The picture smoothly scaled to the size last drawn at another DPI.
+    HBITMAP scaledPicture(int width, int height);
+    unique_hbitmap scaled_;
+    HBITMAP scaledFrom_ = nullptr;
 };
 
 enum TShapeType { stRectangle, stSquare, stRoundRect, stEllipse };

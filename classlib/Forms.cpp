@@ -33,8 +33,9 @@ BOOL CALLBACK disableOthers(HWND window, LPARAM data) noexcept
 // ---------------------------------------------------------------- TForm
 
 TForm::TForm(TComponent* owner, const wchar_t* windowClassName)
-    : TWinControl(owner), windowClassName_(windowClassName)
+    : TWinControl(owner), windowClassName_(windowClassName), dpi_(startDpi())
 {
+    font_.SetPixelsPerInch(dpi_);
     visible_ = false;
     color_ = clBtnFace;
     parentColor_ = false;
@@ -97,37 +98,75 @@ void TForm::createParams(CreateParams& params) const
     params.parentWindow = nullptr;
     params.left = CW_USEDEFAULT;
     params.top = CW_USEDEFAULT;
-    params.width = width_ > 0 ? width_ : CW_USEDEFAULT;
-    params.height = height_ > 0 ? height_ : CW_USEDEFAULT;
+    params.width = width_ > 0 ? scaled(width_) : CW_USEDEFAULT;
+    params.height = height_ > 0 ? scaled(height_) : CW_USEDEFAULT;
 }
 
 void TForm::SetClientSize(int width, int height)
 {
-    RECT r = {0, 0, width, height};
+    // The client area is the design size scaled; the frame around it is the system's at that DPI.
+    RECT r = {0, 0, scaled(width), scaled(height)};
     DWORD style = handle_ ? static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_STYLE)) : WS_OVERLAPPEDWINDOW;
     DWORD exStyle = handle_ ? static_cast<DWORD>(GetWindowLongPtrW(handle_, GWL_EXSTYLE)) : 0;
     // A form without a screen has no frame to add.
-    if (handle_ || !ScopedWindowless::active()) AdjustWindowRectEx(&r, style, menu_ ? TRUE : FALSE, exStyle);
+    if (handle_ || !ScopedWindowless::active())
+        adjustWindowRectForDpi(r, style, menu_ != nullptr, exStyle, handle_ ? frameDpi(handle_) : dpi_);
     setClientSize(width, height);
-    SetBounds(left_, top_, r.right - r.left, r.bottom - r.top);
+    const int pixelWidth = r.right - r.left, pixelHeight = r.bottom - r.top;
+    SetBounds(left_, top_, scaleFromDpi(pixelWidth, dpi_), scaleFromDpi(pixelHeight, dpi_));
     if (handle_) {
+        // The frame is not a scaled design length: the window gets its exact pixel size, so
+        // that the client area is exactly the design size scaled.
+        if (scaled(width_) != pixelWidth || scaled(height_) != pixelHeight)
+            SetWindowPos(handle_, nullptr, 0, 0, pixelWidth, pixelHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         RECT client = {};
         GetClientRect(handle_, &client);
-        setClientSize(client.right, client.bottom);
+        setClientSize(scaleFromDpi(client.right, dpi_), scaleFromDpi(client.bottom, dpi_));
     }
+}
+
+void TForm::ScaleForPPI(int dpi, const RECT* window)
+{
+    if (dpi <= 0 || dpi == dpi_) return;
+    const int clientWidth = ClientWidth(), clientHeight = ClientHeight();
+    dpi_ = dpi;
+    // The children first, so that the size change below lays them out at the new scale.
+    dpiChanged();
+    if (!handle_) return;
+    if (window) {
+        SetWindowPos(handle_, nullptr, window->left, window->top, window->right - window->left,
+                     window->bottom - window->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+        SetClientSize(clientWidth, clientHeight);
+    }
+    RECT client = {};
+    GetClientRect(handle_, &client);
+    setClientSize(scaleFromDpi(client.right, dpi_), scaleFromDpi(client.bottom, dpi_));
+    layoutChildren();
+    InvalidateRect(handle_, nullptr, TRUE);
 }
 
 void TForm::boundsChanged()
 {
     if (!handle_) return;
-    MoveWindow(handle_, left_, top_, width_, height_, TRUE);
+    RECT r = pixelBounds();
+    // A place or size that reads back as the window's present one keeps its exact pixels:
+    // the frame around the scaled client area is no scaled design length.
+    RECT current = {};
+    if (dpi_ != designDpi && GetWindowRect(handle_, &current)) {
+        if (scaleFromDpi(current.left, dpi_) == left_) OffsetRect(&r, current.left - r.left, 0);
+        if (scaleFromDpi(current.top, dpi_) == top_) OffsetRect(&r, 0, current.top - r.top);
+        if (scaleFromDpi(current.right - current.left, dpi_) == width_) r.right = r.left + (current.right - current.left);
+        if (scaleFromDpi(current.bottom - current.top, dpi_) == height_) r.bottom = r.top + (current.bottom - current.top);
+    }
+    MoveWindow(handle_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     // OnCanResize may have kept the window at its size: then no change is reported back.
     RECT actual = {};
     if (!IsIconic(handle_) && !IsZoomed(handle_) && GetWindowRect(handle_, &actual)) {
-        left_ = actual.left;
-        top_ = actual.top;
-        width_ = actual.right - actual.left;
-        height_ = actual.bottom - actual.top;
+        left_ = scaleFromDpi(actual.left, dpi_);
+        top_ = scaleFromDpi(actual.top, dpi_);
+        width_ = scaleFromDpi(actual.right - actual.left, dpi_);
+        height_ = scaleFromDpi(actual.bottom - actual.top, dpi_);
     }
 }
 
@@ -147,10 +186,17 @@ void TForm::SetBorderStyle(TBorderStyle style)
     else updateStyle(style == bsSingle ? WS_MINIMIZEBOX : 0, style == bsSingle ? WS_THICKFRAME | WS_MAXIMIZEBOX : frame);
 }
 
-void TForm::centerOnScreen()
+RECT TForm::workArea() const
 {
     RECT work = {};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return RECT{scaleFromDpi(work.left, dpi_), scaleFromDpi(work.top, dpi_), scaleFromDpi(work.right, dpi_),
+                scaleFromDpi(work.bottom, dpi_)};
+}
+
+void TForm::centerOnScreen()
+{
+    const RECT work = workArea();
     int left = work.left + ((work.right - work.left) - width_) / 2;
     int top = work.top + ((work.bottom - work.top) - height_) / 2;
     SetBounds(left < work.left ? work.left : left, top < work.top ? work.top : top, width_, height_);
@@ -163,8 +209,7 @@ void TForm::centerOnMainForm()
         centerOnScreen();
         return;
     }
-    RECT work = {};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const RECT work = workArea();
     int left = main->Left() + (main->Width() - width_) / 2;
     int top = main->Top() + (main->Height() - height_) / 2;
     left = std::max(static_cast<int>(work.left), std::min(left, static_cast<int>(work.right) - width_));
@@ -380,12 +425,14 @@ LRESULT TForm::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
         GetWindowRect(handle_, &current);
         bool sizeChanges = pos->cx != current.right - current.left || pos->cy != current.bottom - current.top;
         if (OnCanResize && !(pos->flags & SWP_NOSIZE) && sizeChanges) {
-            int width = pos->cx, height = pos->cy;
+            // The handler sees design units, as everything else of the form.
+            int width = scaleFromDpi(pos->cx, dpi_), height = scaleFromDpi(pos->cy, dpi_);
+            const int askedWidth = width, askedHeight = height;
             bool resize = true;
             OnCanResize(this, width, height, resize);
             if (resize) {
-                pos->cx = width;
-                pos->cy = height;
+                if (width != askedWidth) pos->cx = scaled(width);
+                if (height != askedHeight) pos->cy = scaled(height);
             } else {
                 pos->flags |= SWP_NOSIZE;
             }
@@ -400,6 +447,10 @@ LRESULT TForm::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
         info->ptMaxTrackSize.y = std::max(info->ptMaxTrackSize.y, 32767L);
         return 0;
     }
+    case WM_DPICHANGED:
+        // Moved to a monitor of another DPI: scaled anew, in the rectangle the system suggests.
+        ScaleForPPI(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+        return 0;
     case WM_INITMENUPOPUP:
         TMenuItem::refreshPopup(reinterpret_cast<HMENU>(wParam));
         break;

@@ -43,6 +43,13 @@ public:
     TBorderIcons BorderIcons() const { return borderIcons_; }
     void SetBorderIcons(TBorderIcons icons);
     TColor DefaultColor() const { return clBtnFace; }
+    // The DPI the form is shown at: the start DPI, then its monitor's after each move to
+    // another one (WM_DPICHANGED). The design is scaled from 96 to it.
+    int PixelsPerInch() const override { return dpi_; }
+    // Shows the form at another DPI: fonts, controls and pictures are scaled from the design
+    // again and the window takes `window` (screen pixels) or, without one, keeps its place
+    // and gets the scaled size.
+    void ScaleForPPI(int dpi, const RECT* window = nullptr);
 
     TNotifyEvent OnShow;
     TCloseEvent OnClose;
@@ -78,10 +85,13 @@ private:
     TButton* findButton(bool TButton::*role) const;
     // The control that had the focus when the form was deactivated; it gets it back.
     HWND lastFocus_ = nullptr;
+    // The work area of the form's monitor, in design units at the form's DPI.
+    RECT workArea() const;
     void centerOnScreen();
     // Centred on the application's main form (on the screen without one), kept on the work area.
     void centerOnMainForm();
     const wchar_t* windowClassName_;
+    int dpi_;
     TFormStyle formStyle_ = fsNormal;
     TBorderStyle borderStyle_ = bsSizeable;
     bool shownOnce_ = false;

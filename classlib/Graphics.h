@@ -2,9 +2,11 @@
 #pragma once
 
 #include "Classes.h"
+#include "Dpi.h"
 #include "WinHandle.h"
 
 #include <functional>
+#include <vector>
 
 // 0x00BBGGRR for plain colours; 0xFF0000nn for the system colour nn.
 using TColor = int;
@@ -31,7 +33,11 @@ using TFontStyles = unsigned;
 class TFont {
 public:
     TFont() = default;
-    TFont(const TFont& other) : Name_(other.Name_), height_(other.height_), style_(other.style_), color_(other.color_) {}
+    TFont(const TFont& other)
+        : Name_(other.Name_), height_(other.height_), style_(other.style_), color_(other.color_),
+          pixelsPerInch_(other.pixelsPerInch_)
+    {
+    }
     TFont& operator=(const TFont& other);
 
     const UnicodeString& Name() const { return Name_; }
@@ -43,6 +49,14 @@ public:
     void SetStyle(TFontStyles style) { style_ = style; changed(); }
     TColor Color() const { return color_; }
     void SetColor(TColor color) { color_ = color; changed(); }
+    // The DPI the font is made for: its pixel height is Height scaled from 96 to this.
+    int PixelsPerInch() const { return pixelsPerInch_; }
+    void SetPixelsPerInch(int dpi)
+    {
+        if (dpi == pixelsPerInch_) return;
+        pixelsPerInch_ = dpi;
+        changed();
+    }
 
     HFONT Handle() const;
     // Called after every change; not copied with the font.
@@ -58,6 +72,7 @@ private:
     int height_ = -11;
     TFontStyles style_ = 0;
     TColor color_ = clWindowText;
+    int pixelsPerInch_ = designDpi;
     mutable unique_hfont handle_;
 };
 
@@ -100,12 +115,29 @@ private:
     int height_ = 0;
 };
 
+// The pixels of a picture, top row first, each 0xAARRGGBB.
+struct TPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned> pixels;
+};
+// The pixels of a bitmap; a picture without alpha (every alpha 0) comes back opaque.
+TPixels pixelsOf(HBITMAP bitmap);
+// The picture at another size, smoothly: each new pixel interpolated between its nearest
+// source pixels when enlarging, the average of the source area it covers when reducing;
+// colours weighted by their alpha, so transparent edges keep their colour.
+TPixels smoothScaled(const TPixels& source, int width, int height);
+// A 32-bit DIB section holding the pixels.
+HBITMAP bitmapOf(const TPixels& pixels);
+
 // A device context lent to a paint or owner-draw handler; the canvas never frees it.
 class TCanvas {
 public:
     explicit TCanvas(HDC dc) : dc_(dc) {}
     HDC Handle() const { return dc_; }
     TFont& Font() { return font_; }
+    // The DPI the canvas draws for: its font's.
+    int PixelsPerInch() const { return font_.PixelsPerInch(); }
     // The colour that FillRect paints with.
     TColor BrushColor = clWindow;
 

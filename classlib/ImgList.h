@@ -28,9 +28,17 @@ public:
     void Clear();
     // Draws image `index` with its alpha; a disabled image is drawn blended.
     void Draw(HDC dc, int x, int y, int index, bool enabled = true) const;
+    // The same at `dpi`: the images are designed at 96 DPI and drawn scaled, smoothly
+    // (Width and Height scaled as any design length).
+    void Draw(HDC dc, int x, int y, int index, bool enabled, int dpi) const;
 
 private:
     int width_;
     int height_;
     HIMAGELIST list_;
+    // The images scaled for the DPI last drawn at other than 96; remade when images change.
+    HIMAGELIST scaledList(int dpi) const;
+    mutable HIMAGELIST scaled_ = nullptr;
+    mutable int scaledDpi_ = 0;
+    mutable int scaledCount_ = 0;
 };

@@ -192,6 +192,12 @@ TMenu* TMenuItem::GetParentMenu() const
     return root->menu_;
 }
 
+int TMenuItem::menuDpi() const
+{
+    auto* menu = dynamic_cast<TMainMenu*>(GetParentMenu());
+    return menu && menu->Form() ? menu->Form()->PixelsPerInch() : startDpi();
+}
+
 bool TMenuItem::ownerDrawn() const
 {
     if (OnMeasureItem || OnAdvancedDrawItem) return true;
@@ -228,15 +234,16 @@ void TMenuItem::appendEntries(HMENU menu) const
     }
 }
 
-void TMenuItem::measure(HDC dc, int& width, int& height)
+void TMenuItem::measure(HDC dc, int dpi, int& width, int& height)
 {
     TCanvas canvas(dc);
+    canvas.Font().SetPixelsPerInch(dpi);
     if (caption_ == UnicodeString(_D("-"))) {
         width = 0;
-        height = 8;
+        height = scaleToDpi(8, dpi);
     } else {
-        width = kImageColumn + kTextGap + canvas.TextWidth(caption_) + kTextGap;
-        height = std::max(20, canvas.TextHeight(_D("Wg")) + 6);
+        width = scaleToDpi(kImageColumn + kTextGap, dpi) + canvas.TextWidth(caption_) + scaleToDpi(kTextGap, dpi);
+        height = std::max(scaleToDpi(20, dpi), canvas.TextHeight(_D("Wg")) + scaleToDpi(6, dpi));
     }
     TMenuMeasureItemEvent handler = OnMeasureItem;
     if (handler) handler(this, &canvas, width, height);
@@ -254,14 +261,15 @@ void TMenuItem::defaultDraw(TCanvas& canvas, const RECT& rect, TOwnerDrawState s
         return;
     }
     TMenu* menu = GetParentMenu();
+    const int dpi = canvas.PixelsPerInch();
     if (menu && menu->Images && imageIndex_ >= 0 && imageIndex_ < menu->Images->Count()) {
-        int top = rect.top + (rect.bottom - rect.top - menu->Images->Height()) / 2;
-        menu->Images->Draw(canvas.Handle(), rect.left + 3, top, imageIndex_, enabled_);
+        int top = rect.top + (rect.bottom - rect.top - scaleToDpi(menu->Images->Height(), dpi)) / 2;
+        menu->Images->Draw(canvas.Handle(), rect.left + scaleToDpi(3, dpi), top, imageIndex_, enabled_, dpi);
     }
     bool grayed = (state & (odGrayed | odDisabled)) != 0;
     canvas.Font().SetColor(clSystemColor | (grayed ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
     int top = rect.top + (rect.bottom - rect.top - canvas.TextHeight(caption_)) / 2;
-    canvas.TextOut(rect.left + kImageColumn + kTextGap, top, caption_);
+    canvas.TextOut(rect.left + scaleToDpi(kImageColumn + kTextGap, dpi), top, caption_);
 }
 
 TMenuItem* TMenuItem::fromCommand(UINT command)
@@ -290,14 +298,13 @@ bool TMenuItem::dispatchMeasure(HWND window, MEASUREITEMSTRUCT& measure)
     if (!item) return false;
     HDC dc = GetDC(window);
     scope_exit release([&] { ReleaseDC(window, dc); });
+    const int dpi = item->menuDpi();
     NONCLIENTMETRICSW metrics = {};
-    metrics.cbSize = sizeof metrics;
     unique_hfont font;
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-        font.reset(CreateFontIndirectW(&metrics.lfMenuFont));
+    if (nonClientMetricsForDpi(metrics, dpi)) font.reset(CreateFontIndirectW(&metrics.lfMenuFont));
     unique_select_object selected(dc, font ? font.get() : GetStockObject(DEFAULT_GUI_FONT));
     int width = 0, height = 0;
-    item->measure(dc, width, height);
+    item->measure(dc, dpi, width, height);
     measure.itemWidth = static_cast<UINT>(std::max(0, width));
     measure.itemHeight = static_cast<UINT>(std::max(0, height));
     return true;
@@ -311,6 +318,7 @@ bool TMenuItem::dispatchDraw(const DRAWITEMSTRUCT& draw)
     int saved = SaveDC(draw.hDC);
     scope_exit restore([&] { RestoreDC(draw.hDC, saved); });
     TCanvas canvas(draw.hDC);
+    canvas.Font().SetPixelsPerInch(item->menuDpi());
     TOwnerDrawState state = ownerDrawStateFrom(draw.itemState);
     TAdvancedMenuDrawItemEvent handler = item->OnAdvancedDrawItem;
     if (handler) handler(item, &canvas, draw.rcItem, state);

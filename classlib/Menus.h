@@ -20,7 +20,9 @@ using TOwnerDrawState = unsigned;
 // The state bits of a DRAWITEMSTRUCT (ODS_*) as the draw handlers see them.
 TOwnerDrawState ownerDrawStateFrom(UINT itemState);
 
-// Measure: the handler may change the proposed width and height of the entry.
+// Measure: the handler may change the proposed width and height of the entry. Menu entries
+// are measured and drawn in pixels at the DPI of the form that shows the menu, which the
+// canvas tells (TCanvas::PixelsPerInch); its font is made for that DPI.
 using TMenuMeasureItemEvent = std::function<void(TObject* sender, TCanvas* canvas, int& width, int& height)>;
 // Draw: the handler paints the whole entry within the rectangle.
 using TAdvancedMenuDrawItemEvent =
@@ -87,7 +89,9 @@ private:
     friend class TMenu;
     void changed();
     void appendEntries(HMENU menu) const;
-    void measure(HDC dc, int& width, int& height);
+    void measure(HDC dc, int dpi, int& width, int& height);
+    // The DPI of the form that shows the menu.
+    int menuDpi() const;
     void defaultDraw(TCanvas& canvas, const RECT& rect, TOwnerDrawState state) const;
 
     UnicodeString caption_;

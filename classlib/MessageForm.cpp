@@ -1,4 +1,5 @@
 #include "MessageForm.h"
+#include "Dpi.h"
 
 #include <algorithm>
 #include <iterator>
@@ -61,10 +62,6 @@ class MessageDialog {
 public:
     explicit MessageDialog(const MessageRequest& request) : request_(request), shown_(messageDialogButtons(request.buttons))
     {
-        NONCLIENTMETRICSW metrics = {};
-        metrics.cbSize = sizeof metrics;
-        if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-            font_.reset(CreateFontIndirectW(&metrics.lfMessageFont));
     }
 
     // Creates and places the controls; false when one of them could not be made.
@@ -100,6 +97,10 @@ HWND MessageDialog::child(HWND dialog, const wchar_t* className, const wchar_t* 
 bool MessageDialog::build(HWND dialog)
 {
     SetWindowTextW(dialog, request_.title.c_str());
+    // The system's message font at the DPI of the dialog's screen; every size follows it.
+    const int dpi = windowDpi(dialog);
+    NONCLIENTMETRICSW metrics = {};
+    if (nonClientMetricsForDpi(metrics, dpi)) font_.reset(CreateFontIndirectW(&metrics.lfMessageFont));
     HDC dc = GetDC(dialog);
     if (!dc) return false;
     scope_exit release([&] { ReleaseDC(dialog, dc); });
@@ -113,7 +114,7 @@ bool MessageDialog::build(HWND dialog)
 
     // The picture of the type, then the text beside it, wrapped at three fifths of the screen.
     const wchar_t* iconName = iconOf(request_.type);
-    const int iconSize = iconName ? GetSystemMetrics(SM_CXICON) : 0;
+    const int iconSize = iconName ? systemMetricForDpi(SM_CXICON, dpi) : 0;
     const int textLeft = scaled(margin) + (iconName ? iconSize + scaled(margin) : 0);
     RECT textRect = {0, 0, std::max(scaled(200), static_cast<int>(work.right - work.left) * 3 / 5 - textLeft), 0};
     DrawTextW(dc, request_.text.c_str(), request_.text.Length(), &textRect,
@@ -139,7 +140,10 @@ bool MessageDialog::build(HWND dialog)
     if (iconName) {
         HWND icon = child(dialog, L"STATIC", nullptr, SS_ICON, iconId);
         if (!icon) return false;
-        SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, iconName)), 0);
+        // The system's picture in the size for the dialog's DPI (shared: never freed).
+        HICON picture = dpi == designDpi ? LoadIconW(nullptr, iconName)
+                                         : static_cast<HICON>(LoadImageW(nullptr, iconName, IMAGE_ICON, iconSize, iconSize, LR_SHARED));
+        SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(picture ? picture : LoadIconW(nullptr, iconName)), 0);
         SetWindowPos(icon, nullptr, scaled(margin), scaled(margin), iconSize, iconSize, SWP_NOZORDER);
     }
     HWND text = child(dialog, L"STATIC", request_.text.c_str(), SS_LEFT | SS_NOPREFIX, textId);
@@ -167,7 +171,7 @@ bool MessageDialog::build(HWND dialog)
     const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE));
     const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE));
     RECT frame = {0, 0, clientWidth, clientHeight};
-    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    adjustWindowRectForDpi(frame, style, false, exStyle, frameDpi(dialog));
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
     RECT around = work;
     HWND owner = GetWindow(dialog, GW_OWNER);

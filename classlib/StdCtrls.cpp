@@ -61,14 +61,21 @@ int lineHeight(HDC dc)
 }
 }  // namespace
 
-int singleLineTextWidth(const TFont& font, const UnicodeString& text)
+namespace {
+int singleLinePixels(const TFont& font, const UnicodeString& text)
 {
-    if (ScopedWindowless::active()) return 0;
     ScreenDC dc;
     unique_select_object selected(dc.get(), font.Handle());
     RECT r = {0, 0, 0, 0};
     DrawTextW(dc.get(), text.c_str(), text.Length(), &r, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
     return r.right;
+}
+}  // namespace
+
+int singleLineTextWidth(const TFont& font, const UnicodeString& text)
+{
+    if (ScopedWindowless::active()) return 0;
+    return designUnitsCovering(singleLinePixels(font, text), font.PixelsPerInch());
 }
 
 // ---------------------------------------------------------------- TLabel
@@ -100,7 +107,7 @@ void TLabel::adjustSize()
     UnicodeString text = text_.IsEmpty() ? UnicodeString(_D(" ")) : text_;
     int width = 0, height = 0;
     if (WordWrap) {
-        RECT r = {0, 0, width_, 0};
+        RECT r = {0, 0, scaled(width_), 0};
         DrawTextW(dc.get(), text.c_str(), text.Length(), &r, DT_CALCRECT | DT_NOPREFIX | DT_WORDBREAK);
         width = r.right;
         height = r.bottom;
@@ -109,12 +116,16 @@ void TLabel::adjustSize()
         for (const TextLine& line : lines) width = std::max(width, line.width);
         height = static_cast<int>(lines.size()) * lineHeight(dc.get());
     }
+    // Measured in pixels of the font's DPI; kept in design units that cover them.
+    width = designUnitsCovering(width, Font().PixelsPerInch());
+    height = designUnitsCovering(height, Font().PixelsPerInch());
     if (width != width_ || height != height_) SetBounds(left_, top_, width, height);
 }
 
 void TLabel::Paint(HDC dc)
 {
-    RECT r = {0, 0, width_, height_};
+    const RECT bounds = pixelBounds();
+    RECT r = {0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top};
     if (!Transparent) FillRect(dc, &r, colorBrush());
     unique_select_object font(dc, Font().Handle());
     SetBkMode(dc, TRANSPARENT);
@@ -134,8 +145,8 @@ void TLabel::Paint(HDC dc)
     int top = 0;
     for (const TextLine& line : layoutLines(dc, text_)) {
         int left = 0;
-        if (Alignment == taCenter) left = (width_ - line.width) / 2;
-        if (Alignment == taRightJustify) left = width_ - line.width;
+        if (Alignment == taCenter) left = (r.right - line.width) / 2;
+        if (Alignment == taRightJustify) left = r.right - line.width;
         if (line.length > 0)
             ExtTextOutW(dc, left, top, ETO_CLIPPED, &r, line.text, static_cast<UINT>(line.length), line.advances.data());
         top += height;
@@ -194,7 +205,8 @@ int TCheckBox::CaptionWidth() const
 {
     // The box, the gap the button control leaves after it, the text.
     if (ScopedWindowless::active()) return 0;
-    return GetSystemMetrics(SM_CXMENUCHECK) + 4 + singleLineTextWidth(Font(), Caption());
+    const int dpi = PixelsPerInch();
+    return designUnitsCovering(systemMetricForDpi(SM_CXMENUCHECK, dpi) + scaleToDpi(4, dpi) + singleLinePixels(Font(), Caption()), dpi);
 }
 
 void TCheckBox::commandNotify(WORD code)

@@ -9,7 +9,8 @@ enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 
-// The width of one line of text in the given font, as DrawText lays it out.
+// The width of one line of text in the given font, as DrawText lays it out, in design units
+// (rounded up from the pixels at the font's DPI).
 int singleLineTextWidth(const TFont& font, const UnicodeString& text);
 
 // Text painted by its parent; sizes itself to the text unless AutoSize is off. Without
@@ -69,7 +70,7 @@ public:
     using TButtonControl::TButtonControl;
     // A change raises OnClick, by the user or by the program alike.
     void SetChecked(bool checked);
-    // The width that shows the box and the whole caption.
+    // The width that shows the box and the whole caption, in design units.
     int CaptionWidth() const;
 
 protected:

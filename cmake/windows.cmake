@@ -156,6 +156,8 @@ set_tests_properties(e2e.planted_dlls PROPERTIES FIXTURES_REQUIRED wine RUN_SERI
 find_program(MINGW_OBJDUMP NAMES x86_64-w64-mingw32-objdump REQUIRED)
 add_test(NAME imports.system_only COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/imports.sh ${MINGW_OBJDUMP}
   $<TARGET_FILE:vantrelDLSetup> $<TARGET_FILE:app_vantrelDL> $<TARGET_FILE:app_vantrelDLUninst>)
+add_test(NAME manifests.dpi_aware COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/manifests.sh
+  $<TARGET_FILE:vantrelDLSetup> $<TARGET_FILE:app_vantrelDL> $<TARGET_FILE:app_vantrelDLUninst>)
 # Uninstalling from a folder with non-Latin letters removes everything, links included.
 add_test(NAME e2e.nonlatin_folder COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/nonlatin-folder.sh
   ${WINE_TEST_PREFIX} $<TARGET_FILE:vantrelDLSetup> $<TARGET_FILE:wizardctl>)

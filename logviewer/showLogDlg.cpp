@@ -100,6 +100,19 @@ RECT workspaceToScreen(RECT rect)
     return rect;
 }
 
+// The stored geometry is in 96-DPI units, so that a settings file means the same on every
+// screen; the window's own rectangles are in the pixels of its DPI.
+RECT designUnits(const RECT& pixels, int dpi)
+{
+    return RECT{scaleFromDpi(pixels.left, dpi), scaleFromDpi(pixels.top, dpi), scaleFromDpi(pixels.right, dpi),
+                scaleFromDpi(pixels.bottom, dpi)};
+}
+RECT pixelRect(const RECT& design, int dpi)
+{
+    return RECT{scaleToDpi(design.left, dpi), scaleToDpi(design.top, dpi), scaleToDpi(design.right, dpi),
+                scaleToDpi(design.bottom, dpi)};
+}
+
 }  // namespace
 
 RECT clampToWorkArea(RECT window, RECT work)
@@ -318,8 +331,9 @@ int TshowLogDlg::widthForButtons() const
 
 void TshowLogDlg::applyStoredGeometry()
 {
-    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
-    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    const int dpi = PixelsPerInch();
+    const int screenWidth = scaleFromDpi(GetSystemMetrics(SM_CXSCREEN), dpi);
+    const int screenHeight = scaleFromDpi(GetSystemMetrics(SM_CYSCREEN), dpi);
     if (!cfgfile.IsEmpty() && FileExists(cfgfile)) {
         TReadStringListFromIniFile ini(cfgfile, geometrySection, false);
         // Never smaller than the dialog allows (a minimised window's size is no size to keep).
@@ -328,7 +342,8 @@ void TshowLogDlg::applyStoredGeometry()
         const int top = ini.readIntFromIni(_D("top"), screenHeight / 2 - height / 2);
         const int left = ini.readIntFromIni(_D("left"), screenWidth / 2 - width / 2);
         // Always wholly on a screen: the size is cut to the work area, then the place moved.
-        const RECT shown = windowOnScreen(storedWindowRect(left, top, width, height));
+        const RECT shown =
+            designUnits(windowOnScreen(pixelRect(storedWindowRect(left, top, width, height), dpi)), dpi);
         SetBounds(shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top);
         showMaximized = ini.readIntFromIni(_D("maximized"), 0) != 0;
         Position = poDesigned;
@@ -500,7 +515,7 @@ void TshowLogDlg::saveDefaults()
     WINDOWPLACEMENT placement = {};
     placement.length = sizeof placement;
     if (HandleAllocated() && GetWindowPlacement(Handle(), &placement)) {
-        normal = workspaceToScreen(placement.rcNormalPosition);
+        normal = designUnits(workspaceToScreen(placement.rcNormalPosition), PixelsPerInch());
         maximized = IsZoomed(Handle()) ||
                     (placement.showCmd == SW_SHOWMINIMIZED && (placement.flags & WPF_RESTORETOMAXIMIZED));
     }

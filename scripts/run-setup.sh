@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts the setup program under Wine.   run-setup.sh SETUP.exe
 # With a display the wizard opens for the user. Without one it runs under Xvfb and
-# saves screenshots of what it shows to dist/screenshots/.
+# saves screenshots of what it shows to dist/screenshots/, then once more at 150 %
+# (144 DPI, a prefix of its own on a larger screen): the folder page, the application with
+# its Language menu open and the log viewer.
 set -euo pipefail
 setup=$(realpath "$1")
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,9 +29,13 @@ for n in $(seq 90 140); do [ -e "/tmp/.X$n-lock" ] || break; done
 export DISPLAY=":$n"
 Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
+xvfb144=
+prefix144="$root/build/wineprefix-run144"
 cleanup() {
   WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
+  WINEPREFIX="$prefix144" wineserver -k >/dev/null 2>&1 || true
   kill "$xvfb" 2>/dev/null || true
+  [ -z "$xvfb144" ] || kill "$xvfb144" 2>/dev/null || true
 }
 trap cleanup EXIT
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
@@ -75,3 +81,32 @@ if [ -n "$ini" ]; then
   find "$drive" -name '*.lnk' -newer "$prefix/.ready-x11" | sed "s|$drive|    C:|"
 fi
 ctl wait TMainForm 5 close wait-exit 20 >/dev/null || true
+
+# At 150 %: Wine scales by LogPixels (REG_DWORD in HKCU\Control Panel\Desktop), read when
+# a program starts; the wizard is 1526 pixels wide then, so the screen is larger.
+for n144 in $(seq $((n + 1)) 160); do [ -e "/tmp/.X$n144-lock" ] || break; done
+Xvfb ":$n144" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb144=$!
+export DISPLAY=":$n144"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+"$root/scripts/wine-prefix.sh" "$prefix144" x11
+WINEPREFIX="$prefix144" wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f \
+  </dev/null >>"$prefix144.out" 2>&1
+# Every process of the prefix starts anew and reads it.
+WINEPREFIX="$prefix144" wineserver -k >/dev/null 2>&1 || true
+WINEPREFIX="$prefix144" wineserver -p >/dev/null 2>&1 </dev/null || true
+prefix="$prefix144"
+echo "starting $setup at 144 DPI under Xvfb ($DISPLAY)"
+wine_in_prefix "$setup"
+ctl wait TmainDlg 30 >/dev/null
+ctl wait TmainDlg 5 click "I agree" click continue >/dev/null
+shot 9-folder-page-144dpi
+ctl wait TmainDlg 5 click install >/dev/null
+ctl wait-box Information 120 >/dev/null
+ctl wait TmainDlg 5 answer Information 120 wait-button finish 30 >/dev/null
+ctl wait TmainDlg 5 click finish wait-exit 30 >/dev/null
+if ctl wait TMainForm 30 >/dev/null; then
+  ctl wait TMainForm 5 menu 0/0 wait TshowLogDlg 20 >/dev/null && shot 10-log-viewer-144dpi
+  ctl wait TshowLogDlg 5 close >/dev/null
+  ctl wait TMainForm 5 open-menu 1 >/dev/null && shot 11-language-menu-144dpi
+fi

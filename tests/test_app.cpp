@@ -298,19 +298,67 @@ void expectLaidOut(TForm& form, std::initializer_list<TControl*> controls)
         UnicodeString caption = control->Caption();
         GetTextExtentPoint32W(dc, caption.c_str(), caption.Length(), &extent);
         ReleaseDC(button, dc);
-        EXPECT_LE(extent.cx, control->Width() - 4) << control->Name.toUtf8() << " \"" << caption.toUtf8() << "\"";
+        RECT window = {};
+        GetWindowRect(button, &window);
+        EXPECT_LE(extent.cx, window.right - window.left - control->scaled(4))
+            << control->Name.toUtf8() << " \"" << caption.toUtf8() << "\"";
     }
 }
 
+// The pixels of one entry of the "Language" menu as the menu draws it into a rectangle of
+// `width` by `height`, in the system's menu font at the form's DPI.
+int languageItemInk(TMainForm& form, TMenuItem* item, int width, int height)
+{
+    NONCLIENTMETRICSW metrics = {};
+    nonClientMetricsForDpi(metrics, form.PixelsPerInch());
+    unique_hfont menuFont(CreateFontIndirectW(&metrics.lfMenuFont));
+    return inkPixels(width, height, GetSysColor(COLOR_MENU), [&](HDC dc) {
+        unique_select_object font(dc, menuFont.get());
+        DRAWITEMSTRUCT draw = {};
+        draw.CtlType = ODT_MENU;
+        draw.itemID = item->Command();
+        draw.itemData = item->Command();
+        draw.hDC = dc;
+        draw.rcItem = RECT{0, 0, width, height};
+        TMenuItem::dispatchDraw(draw);
+    });
+}
+
+// Each entry of the "Language" menu within the size it measured: its tick box, flag and
+// whole name paint no fewer pixels there than with room to spare.
+void expectLanguageMenuFits(TMainForm& form)
+{
+    ASSERT_GT(form.mnuLanguage->Count(), 0);
+    for (int i = 0; i < form.mnuLanguage->Count(); ++i) {
+        TMenuItem* item = form.mnuLanguage->Items(i);
+        MEASUREITEMSTRUCT measure = {};
+        measure.CtlType = ODT_MENU;
+        measure.itemID = item->Command();
+        measure.itemData = item->Command();
+        ASSERT_TRUE(TMenuItem::dispatchMeasure(form.Handle(), measure));
+        const int width = static_cast<int>(measure.itemWidth), height = static_cast<int>(measure.itemHeight);
+        EXPECT_GE(height, form.scaled(16)) << item->Caption().toUtf8() << ": the flag is taller than the entry";
+        EXPECT_EQ(languageItemInk(form, item, width, height), languageItemInk(form, item, 2 * width + 64, height))
+            << item->Caption().toUtf8() << " is cut in its " << width << " x " << height << " entry";
+    }
+}
+
+// The scalings the forms are checked at: 100, 125, 150 and 200 per cent.
+const int everyDpi[] = {96, 120, 144, 192};
+
 TEST_F(AppLanguage, EveryLanguageFitsTheForms)
 {
+    for (int dpi : everyDpi)
     for (const char* code : {"gb", "de", "fr", "es"}) {
-        SCOPED_TRACE(code);
+        SCOPED_TRACE(std::string(code) + " at " + std::to_string(dpi) + " dpi");
+        ScopedFormDpi scaling(dpi);
         setLanguage(code);
         start();
         ASSERT_EQ(language->currentLanguage, UnicodeString::fromUtf8(code));
         TMainForm& f = *form;
+        EXPECT_EQ(f.PixelsPerInch(), dpi);
         EXPECT_EQ(textsThatDoNotFit(f), std::vector<std::string>{});
+        expectLanguageMenuFits(f);
         expectLaidOut(f, {f.lblProduct, f.lblVersionCaption, f.lblVersion, f.lblFolderCaption, f.edFolder,
                           f.lblDataFolderCaption, f.edDataFolder, f.btnShowLog, f.btnClose, f.StatusBar1});
 
@@ -319,6 +367,7 @@ TEST_F(AppLanguage, EveryLanguageFitsTheForms)
 
         // The log viewer at its default (smallest) size.
         TshowLogDlg* viewer = openLogForm(log.fileName(), 0);
+        EXPECT_EQ(textsThatDoNotFit(*viewer), std::vector<std::string>{});
         expectLaidOut(*viewer, {viewer->Panel1, viewer->btnSAveAs, viewer->btnClearLog, viewer->btnClearScreen,
                                 viewer->btnShowErrors, viewer->btnShowLog, viewer->Button1});
         TearDown();

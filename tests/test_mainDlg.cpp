@@ -190,11 +190,18 @@ TEST(MainDlg, LinksOfTheLeftAreaAreClickedThroughTheirPanel)
     EXPECT_EQ(clicks, 1);
 }
 
+// The scalings the forms are checked at: 100, 125, 150 and 200 per cent.
+const int everyDpi[] = {96, 120, 144, 192};
+
 // Every caption is measured with the font it is drawn with: the left area's notice line
 // was once cut after "Solu" because its fixed width had been chosen for another font.
+// The same at every scaling: the summary's " !" was cut at 120 DPI.
 TEST(MainDlg, EveryTextFitsItsControlInBothLanguages)
 {
+    for (int dpi : everyDpi)
     for (LCID locale : {0x0409, 0x0407}) {
+        SCOPED_TRACE("dpi " + std::to_string(dpi));
+        ScopedFormDpi scaling(dpi);
         createStringResFor(locale);
         TmainDlg dlg(nullptr);
         dlg.privilegeLevel = privAllUsers;
@@ -218,4 +225,101 @@ TEST(MainDlg, EveryTextFitsItsControlInBothLanguages)
         }
     }
     createStringResFor(0x0409);
+}
+
+// A control's window is its design rectangle times DPI/96, each of left, top, width and
+// height rounded to the nearest pixel (halves away from zero); fonts scale the same way.
+TEST(MainDlg, EveryControlIsItsDesignRectangleScaled)
+{
+    struct Case {
+        int dpi;
+        RECT client;  // width and height of the client area
+        RECT btnOK;   // left, top, width, height
+        RECT edProgramPath;
+        RECT Shape1;
+        int fontHeight;
+    } cases[] = {
+        {96, {0, 0, 1017, 391}, {926, 341, 75, 25}, {144, 13, 535, 21}, {8, 10, 265, 307}, -11},
+        {120, {0, 0, 1271, 489}, {1158, 426, 94, 31}, {180, 16, 669, 26}, {10, 13, 331, 384}, -14},
+        {144, {0, 0, 1526, 587}, {1389, 512, 113, 38}, {216, 20, 803, 32}, {12, 15, 398, 461}, -17},
+        {192, {0, 0, 2034, 782}, {1852, 682, 150, 50}, {288, 26, 1070, 42}, {16, 20, 530, 614}, -22},
+    };
+    createStringResFor(0x0409);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("dpi " + std::to_string(c.dpi));
+        ScopedFormDpi scaling(c.dpi);
+        TmainDlg dlg(nullptr);
+        RECT client = {};
+        GetClientRect(dlg.Handle(), &client);
+        EXPECT_EQ(client.right, c.client.right);
+        EXPECT_EQ(client.bottom, c.client.bottom);
+        auto windowRect = [](TWinControl* control) {
+            RECT r = {};
+            GetWindowRect(control->Handle(), &r);
+            MapWindowPoints(nullptr, GetParent(control->Handle()), reinterpret_cast<POINT*>(&r), 2);
+            return RECT{r.left, r.top, r.right - r.left, r.bottom - r.top};
+        };
+        auto expectRect = [](RECT actual, RECT expected, const char* name) {
+            EXPECT_EQ(actual.left, expected.left) << name;
+            EXPECT_EQ(actual.top, expected.top) << name;
+            EXPECT_EQ(actual.right, expected.right) << name << " width";
+            EXPECT_EQ(actual.bottom, expected.bottom) << name << " height";
+        };
+        expectRect(windowRect(dlg.btnOK), c.btnOK, "btnOK");
+        expectRect(windowRect(dlg.edProgramPath), c.edProgramPath, "edProgramPath");
+        RECT shape = dlg.Shape1->pixelBounds();
+        expectRect(RECT{shape.left, shape.top, shape.right - shape.left, shape.bottom - shape.top}, c.Shape1, "Shape1");
+        LOGFONTW font = {};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(dlg.btnOK->Handle(), WM_GETFONT, 0, 0)), sizeof font, &font);
+        EXPECT_EQ(font.lfHeight, c.fontHeight);
+
+        // Every windowed control, by the same rule; the design units read back unchanged.
+        for (int i = 0; i < dlg.ComponentCount(); ++i) {
+            auto* control = dynamic_cast<TWinControl*>(dlg.Components(i));
+            if (!control || dynamic_cast<TStatusBar*>(control)) continue;  // the bar takes its own height
+            SCOPED_TRACE(control->Name.toUtf8());
+            RECT r = windowRect(control);
+            EXPECT_EQ(r.left, MulDiv(control->Left(), c.dpi, 96));
+            EXPECT_EQ(r.top, MulDiv(control->Top(), c.dpi, 96));
+            EXPECT_EQ(r.right, MulDiv(control->Width(), c.dpi, 96));
+            EXPECT_EQ(r.bottom, MulDiv(control->Height(), c.dpi, 96));
+        }
+        EXPECT_EQ(dlg.btnOK->Left(), 926);
+        EXPECT_EQ(dlg.ClientWidth(), 1017);
+    }
+}
+
+// Moved to a monitor of another DPI, the form takes the rectangle the system suggests and
+// scales its controls and fonts anew from the design.
+TEST(MainDlg, AMoveToAnotherDpiScalesTheFormInTheSuggestedRectangle)
+{
+    createStringResFor(0x0409);
+    ScopedFormDpi scaling(96);
+    TmainDlg dlg(nullptr);
+    RECT suggested = {40, 30, 40 + 1560, 30 + 640};
+    {
+        ScopedFormDpi moved(144);
+        SendMessageW(dlg.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    }
+    RECT window = {};
+    GetWindowRect(dlg.Handle(), &window);
+    EXPECT_EQ(window.left, suggested.left);
+    EXPECT_EQ(window.top, suggested.top);
+    EXPECT_EQ(window.right - window.left, suggested.right - suggested.left);
+    EXPECT_EQ(dlg.PixelsPerInch(), 144);
+    RECT button = {};
+    GetWindowRect(dlg.btnGetInstallFolder->Handle(), &button);
+    EXPECT_EQ(button.right - button.left, 38);  // 25 at 150 %
+    LOGFONTW font = {};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(dlg.btnOK->Handle(), WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_EQ(font.lfHeight, -17);
+    // Anchored to the right and bottom, the buttons keep their design distance to the corner
+    // (within the rounding of the scaled client size and of the button's own place).
+    RECT client = {};
+    GetClientRect(dlg.Handle(), &client);
+    RECT ok = {};
+    GetWindowRect(dlg.btnOK->Handle(), &ok);
+    MapWindowPoints(nullptr, dlg.Handle(), reinterpret_cast<POINT*>(&ok), 2);
+    EXPECT_NEAR(client.right - ok.right, MulDiv(16, 144, 96), 2);
+    EXPECT_NEAR(client.bottom - ok.bottom, MulDiv(25, 144, 96), 2);
 }

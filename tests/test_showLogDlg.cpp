@@ -770,3 +770,39 @@ TEST(AppLogRotation, PastTheLimitTheLogIsRenamedAndANewOneBegins)
     testfiles::removeTree(folder);
 }
 
+
+// The stored geometry is in 96-DPI units: closed at 150 %, the file holds the design size,
+// and reopened at 200 % the window is that size scaled, so the file means the same on
+// every screen.
+TEST_F(LogViewer, StoredGeometryIsInDesignUnitsAtEveryScaling)
+{
+    cfgfile = folder + _D("settings.ini");
+    {
+        ScopedFormDpi scaling(144);
+        TshowLogDlg* dialog = openLogForm(logFile, 0);
+        dialog->SetBounds(40, 30, 640, 300);
+        RECT window = {};
+        GetWindowRect(dialog->Handle(), &window);
+        EXPECT_EQ(window.right - window.left, 960);
+        EXPECT_EQ(window.bottom - window.top, 450);
+        dialog->Button1->Click();
+        Application->ProcessMessages();
+    }
+    EXPECT_EQ(GetPrivateProfileIntW(L"showLogDlgDefaults", L"width", 0, cfgfile.c_str()), 640);
+    EXPECT_EQ(GetPrivateProfileIntW(L"showLogDlgDefaults", L"height", 0, cfgfile.c_str()), 300);
+    EXPECT_EQ(GetPrivateProfileIntW(L"showLogDlgDefaults", L"left", 0, cfgfile.c_str()), 40);
+    EXPECT_EQ(GetPrivateProfileIntW(L"showLogDlgDefaults", L"top", 0, cfgfile.c_str()), 30);
+
+    ScopedFormDpi scaling(192);
+    TshowLogDlg* again = openLogForm(logFile, 0);
+    EXPECT_EQ(again->Width(), 640);
+    RECT window = {};
+    GetWindowRect(again->Handle(), &window);
+    EXPECT_EQ(window.right - window.left, 1280);
+    EXPECT_EQ(window.bottom - window.top, 600);
+    // The smallest size is a design size too.
+    SetWindowPos(again->Handle(), nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER);
+    GetWindowRect(again->Handle(), &window);
+    EXPECT_EQ(window.right - window.left, MulDiv(again->minWidth, 192, 96));
+    EXPECT_EQ(window.bottom - window.top, MulDiv(again->minHeight, 192, 96));
+}

@@ -190,8 +190,11 @@ void TMainForm::languageItemMeasure(TObject* Sender, TCanvas* canvas, int& width
 {
     auto* item = dynamic_cast<TMenuItem*>(Sender);
     if (!item || !canvas) return;
-    width = menuGap + menuPicture + menuGap + menuPicture + 2 * menuGap + canvas->TextWidth(item->Caption()) + menuGap;
-    height = std::max(height, menuPicture + 6);
+    // In pixels at the menu's DPI: the pictures and gaps are designed for 96.
+    const int dpi = canvas->PixelsPerInch();
+    const int picture = scaleToDpi(menuPicture, dpi), gap = scaleToDpi(menuGap, dpi);
+    width = gap + picture + gap + picture + 2 * gap + canvas->TextWidth(item->Caption()) + gap;
+    height = std::max(height, picture + scaleToDpi(6, dpi));
 }
 
 void TMainForm::languageItemDraw(TObject* Sender, TCanvas* canvas, const RECT& rect, unsigned state)
@@ -202,18 +205,20 @@ void TMainForm::languageItemDraw(TObject* Sender, TCanvas* canvas, const RECT& r
     const bool selected = (state & odSelected) != 0;
     FillRect(dc, &rect, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
 
-    const int top = rect.top + (rect.bottom - rect.top - menuPicture) / 2;
-    int x = rect.left + menuGap;
+    const int dpi = canvas->PixelsPerInch();
+    const int picture = scaleToDpi(menuPicture, dpi), gap = scaleToDpi(menuGap, dpi);
+    const int top = rect.top + (rect.bottom - rect.top - picture) / 2;
+    int x = rect.left + gap;
     // The tick box the language manager gave the entry, then the flag of its language.
-    if (item->ImageIndex() >= 0) ImageList1->Draw(dc, x, top, item->ImageIndex());
-    x += menuPicture + menuGap;
+    if (item->ImageIndex() >= 0) ImageList1->Draw(dc, x, top, item->ImageIndex(), true, dpi);
+    x += picture + gap;
     if (languageObj && languageObj->countryCodes) {
         UnicodeString name = languageObj->wStringRemove(item->Caption(), _D("&"), UnicodeString());
         auto code = languageObj->languageByName.find(name);
         int flag = code == languageObj->languageByName.end() ? -1 : languageObj->countryCodes->IndexOf(code->second);
-        if (flag >= 0) ImageList1->Draw(dc, x, top, languageObj->flagImageOffset + 2 + flag);
+        if (flag >= 0) ImageList1->Draw(dc, x, top, languageObj->flagImageOffset + 2 + flag, true, dpi);
     }
-    x += menuPicture + 2 * menuGap;
+    x += picture + 2 * gap;
 
     RECT text = rect;
     text.left = x;

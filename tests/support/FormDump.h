@@ -80,6 +80,13 @@ int inkPixels(int width, int height, COLORREF background, Paint paint)
     return ink;
 }
 
+// A control's size in pixels at its form's DPI (Width and Height are design units).
+inline SIZE pixelSize(const TControl& control)
+{
+    const RECT r = control.pixelBounds();
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
 // The pixels a label's text takes when it is drawn with nothing to stop it, and those the
 // label's own painting within its bounds leaves: fewer means the label cuts its text. This
 // checks what is drawn rather than what is measured, which Wine does not always match.
@@ -87,7 +94,8 @@ inline std::pair<int, int> labelTextInk(TLabel& label)
 {
     const COLORREF background = ColorToRGB(label.Color());
     const UnicodeString text = label.Caption();
-    const int wideWidth = 2 * label.Width() + 64, tallHeight = 2 * label.Height() + 16;
+    const SIZE size = pixelSize(label);
+    const int wideWidth = 2 * size.cx + 64, tallHeight = 2 * size.cy + 16;
     int whole = inkPixels(wideWidth, tallHeight, background, [&](HDC dc) {
         unique_select_object font(dc, label.Font().Handle());
         SetBkMode(dc, TRANSPARENT);
@@ -95,13 +103,14 @@ inline std::pair<int, int> labelTextInk(TLabel& label)
         RECT r = {0, 0, wideWidth, tallHeight};
         DrawTextW(dc, text.c_str(), text.Length(), &r, DT_NOPREFIX | DT_NOCLIP);
     });
-    int painted = inkPixels(label.Width(), label.Height(), background, [&](HDC dc) { label.Paint(dc); });
+    int painted = inkPixels(size.cx, size.cy, background, [&](HDC dc) { label.Paint(dc); });
     return {whole, painted};
 }
 
 // The visible labels, check boxes and buttons of a form whose caption, measured with the
-// font the control draws it with, is wider than the control: each as "name (needs N, has M)";
-// and the labels that paint only part of their text: "name (paints N of M pixels of its text)".
+// font the control draws it with, is wider than the control: each as "name (needs N, has M)"
+// in pixels at the form's DPI; and the labels that paint only part of their text:
+// "name (paints N of M pixels of its text)".
 inline std::vector<std::string> textsThatDoNotFit(TForm& form)
 {
     std::vector<std::string> clipped;
@@ -109,9 +118,10 @@ inline std::vector<std::string> textsThatDoNotFit(TForm& form)
     for (int i = 0; i < form.ComponentCount(); ++i) {
         auto* control = dynamic_cast<TControl*>(form.Components(i));
         if (!control || !control->Visible()) continue;
+        const int dpi = control->PixelsPerInch();
         int frame = 0;  // what the control draws beside its text
-        if (dynamic_cast<TCheckBox*>(control)) frame = GetSystemMetrics(SM_CXMENUCHECK) + 4;
-        else if (dynamic_cast<TButton*>(control)) frame = 8;
+        if (dynamic_cast<TCheckBox*>(control)) frame = systemMetricForDpi(SM_CXMENUCHECK, dpi) + scaleToDpi(4, dpi);
+        else if (dynamic_cast<TButton*>(control)) frame = scaleToDpi(8, dpi);
         else if (!dynamic_cast<TLabel*>(control)) continue;
         UnicodeString text = control->Caption();
         if (text.IsEmpty()) continue;
@@ -125,9 +135,15 @@ inline std::vector<std::string> textsThatDoNotFit(TForm& form)
         DrawTextW(dc, text.c_str(), text.Length(), &r, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
         SelectObject(dc, old);
         int needs = r.right + frame;
-        if (needs > control->Width())
+        int has = pixelSize(*control).cx;
+        if (auto* w = dynamic_cast<TWinControl*>(control)) {
+            RECT window = {};
+            GetWindowRect(w->Handle(), &window);
+            has = window.right - window.left;
+        }
+        if (needs > has)
             clipped.push_back(control->Name.toUtf8() + " (needs " + std::to_string(needs) + ", has " +
-                              std::to_string(control->Width()) + ")");
+                              std::to_string(has) + ")");
         if (auto* label = dynamic_cast<TLabel*>(control)) {
             auto [whole, painted] = labelTextInk(*label);
             if (painted < whole)

@@ -7,7 +7,8 @@
 //   wait-exit SECONDS | expect-exit CODE | sleep MS | menu PATH |
 //   wait-text TEXT SECONDS (a window of the current one shows TEXT) |
 //   wait-gone CLASS SECONDS (no window of the class is left) |
-//   wait-tree TITLE SECONDS (the tree of the dialog titled TITLE has items)
+//   wait-tree TITLE SECONDS (the tree of the dialog titled TITLE has items) |
+//   open-menu POSITION (opens that menu bar entry's submenu and leaves it open, for a picture)
 // A menu PATH names one entry per level, separated by "/": a number is the entry's position
 // (from 0), anything else its caption ("&" included); owner-drawn entries have only positions.
 // Clicks are posted, as a person's clicks are: a click that opens a message box returns at
@@ -194,6 +195,18 @@ bool chooseMenuByKeys(const std::wstring& path)
     return true;
 }
 
+// Opens the submenu of a menu bar entry with the keyboard and leaves it open.
+bool openMenu(const std::wstring& position)
+{
+    if (position.empty() || position.find_first_not_of(L"0123456789") != std::wstring::npos)
+        return fail("give the menu bar entry's position, not", position);
+    SetForegroundWindow(g_window);
+    PostMessageW(g_window, WM_SYSCOMMAND, SC_KEYMENU, 0);
+    for (int i = 0; i < _wtoi(position.c_str()); ++i) postKey(VK_RIGHT);
+    postKey(VK_DOWN);
+    return true;
+}
+
 // Posts the command of the entry that PATH names in the window's menu bar.
 bool chooseMenu(const std::wstring& path)
 {
@@ -363,6 +376,7 @@ bool run(const std::vector<std::wstring>& args, size_t& i)
         return true;
     }
     if (command == L"menu") return chooseMenu(next("path"));
+    if (command == L"open-menu") return openMenu(next("position"));
     if (command == L"close") {
         PostMessageW(g_window, WM_CLOSE, 0, 0);
         return true;
