@@ -692,8 +692,12 @@ TEST_F(InstallSafety, AFailedRunIntoAFolderOfOtherFilesLeavesEveryOneByteForByte
             ASSERT_TRUE(fileio::writeAll(programFolder + _D("vantrelDL.exe"), "another program of the same name"));
         }
         const UnicodeString path = c.inTheWay ? programFolder + c.inTheWay : UnicodeString();
-        if (c.kind == folder) ASSERT_TRUE(ForceDirectories(path + _D("\\inside")));
-        if (c.kind == readOnlyFile || c.kind == plainFile) ASSERT_TRUE(fileio::writeAll(path, "in the way"));
+        if (c.kind == folder) {
+            ASSERT_TRUE(ForceDirectories(path + _D("\\inside")));
+        }
+        if (c.kind == readOnlyFile || c.kind == plainFile) {
+            ASSERT_TRUE(fileio::writeAll(path, "in the way"));
+        }
         if (c.kind == readOnlyFile) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
         const auto before = snapshot(root);
 
@@ -703,7 +707,9 @@ TEST_F(InstallSafety, AFailedRunIntoAFolderOfOtherFilesLeavesEveryOneByteForByte
 
         EXPECT_EQ(changed(before, snapshot(root)), none);
         EXPECT_TRUE(shellFoldersUntouched());
-        if (c.inTheWay) EXPECT_TRUE(memoHas(stringResList[idFileInTheWay] + path));
+        if (c.inTheWay) {
+            EXPECT_TRUE(memoHas(stringResList[idFileInTheWay] + path));
+        }
         ASSERT_EQ(ui.messages.size(), 2u);
         EXPECT_EQ(ui.messages[0].text, stringResList[28]);
         EXPECT_EQ(ui.messages[1].text, stringResList[c.messageId]);
