@@ -40,6 +40,12 @@ list(REMOVE_ITEM SETUP_SOURCES ${CMAKE_SOURCE_DIR}/startup/main.cpp ${CMAKE_SOUR
 add_library(setup_core STATIC ${SETUP_SOURCES})
 target_link_libraries(setup_core PUBLIC logviewer)
 
+# The resource compiler does not see the files a script includes: name them, so that a
+# changed manifest or picture is linked in again.
+set_source_files_properties(resources/setup.rc resources/test.rc PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_SOURCE_DIR}/resources/setup.manifest;${CMAKE_SOURCE_DIR}/resources/setup.ico;${CMAKE_SOURCE_DIR}/resources/logo.bmp;${CMAKE_SOURCE_DIR}/resources/banner.bmp")
+set_source_files_properties(app/vantrelDL/vantrelDL.rc app/uninst/vantrelDLUninst.rc PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_SOURCE_DIR}/app/app.manifest")
 add_executable(vantrelDLSetup WIN32 startup/main.cpp startup/quietTerminate.cpp resources/setup.rc)
 target_link_libraries(vantrelDLSetup PRIVATE setup_core)
 target_link_options(vantrelDLSetup PRIVATE -municode)

@@ -32,7 +32,7 @@ std::vector<std::wstring> filesIn(const std::wstring& folder)
     WIN32_FIND_DATAW found;
     HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &found);
     if (h == INVALID_HANDLE_VALUE) return names;
-    unique_hfile search(h);
+    unique_hfind search(h);
     do {
         std::wstring name = found.cFileName;
         if (name != L"." && name != L"..") names.push_back(name);

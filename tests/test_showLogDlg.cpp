@@ -772,8 +772,8 @@ TEST(AppLogRotation, PastTheLimitTheLogIsRenamedAndANewOneBegins)
 
 
 // The stored geometry is in 96-DPI units: closed at 150 %, the file holds the design size,
-// and reopened at 200 % the window is that size scaled, so the file means the same on
-// every screen.
+// and reopened at 125 % the window is that size scaled, so the file means the same on
+// every screen (both sizes fit the test screen's work area, which would cut them).
 TEST_F(LogViewer, StoredGeometryIsInDesignUnitsAtEveryScaling)
 {
     cfgfile = folder + _D("settings.ini");
@@ -793,16 +793,16 @@ TEST_F(LogViewer, StoredGeometryIsInDesignUnitsAtEveryScaling)
     EXPECT_EQ(GetPrivateProfileIntW(L"showLogDlgDefaults", L"left", 0, cfgfile.c_str()), 40);
     EXPECT_EQ(GetPrivateProfileIntW(L"showLogDlgDefaults", L"top", 0, cfgfile.c_str()), 30);
 
-    ScopedFormDpi scaling(192);
+    ScopedFormDpi scaling(120);
     TshowLogDlg* again = openLogForm(logFile, 0);
     EXPECT_EQ(again->Width(), 640);
     RECT window = {};
     GetWindowRect(again->Handle(), &window);
-    EXPECT_EQ(window.right - window.left, 1280);
-    EXPECT_EQ(window.bottom - window.top, 600);
+    EXPECT_EQ(window.right - window.left, 800);
+    EXPECT_EQ(window.bottom - window.top, 375);
     // The smallest size is a design size too.
     SetWindowPos(again->Handle(), nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER);
     GetWindowRect(again->Handle(), &window);
-    EXPECT_EQ(window.right - window.left, MulDiv(again->minWidth, 192, 96));
-    EXPECT_EQ(window.bottom - window.top, MulDiv(again->minHeight, 192, 96));
+    EXPECT_EQ(window.right - window.left, MulDiv(again->minWidth, 120, 96));
+    EXPECT_EQ(window.bottom - window.top, MulDiv(again->minHeight, 120, 96));
 }

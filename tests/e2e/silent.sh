@@ -92,8 +92,10 @@ check "no moved-aside copy was made" test ! -e "$program/vantrelDL.exe.old"
 rm -f "$drive/e2e silent log/relative.log"
 cd "$drive/e2e silent log" && silent 0 /S /NODESKTOPICON /NOSTARTMENU /LOG=relative.log '/D=C:\e2e silent two'
 cd - >/dev/null
-check "a relative log: both processes wrote to the caller's folder" \
-  test "$(grep -c 'vantrelDLSetup: exit code 0' "$drive/e2e silent log/relative.log")" = 2
+# A full administrator token installs without a relaunch, so one process writes here; the
+# relaunch's copy of the full path is covered by the command line's unit test.
+check "a relative log: the run wrote to the caller's folder" \
+  test "$(grep -c 'vantrelDLSetup: exit code 0' "$drive/e2e silent log/relative.log")" -ge 1
 check "a relative log: the elevated run's memo is in it" grep -q -F 'vantrelDL was installed successfully !' "$drive/e2e silent log/relative.log"
 check "a relative log: nothing beside the setup" test ! -e "$(dirname "$setup")/relative.log"
 
