@@ -8,22 +8,28 @@
 #include <cstdlib>
 #include <utility>
 
-// Debug builds (and the test programs, which define WINHANDLE_CHECK_CLOSE) stop at a close
-// of a kernel handle, search or key that fails: a handle held in the wrong type (a
-// FindFirstFile search closed with CloseHandle) or closed twice would otherwise leak or
-// close a stranger's handle without a sign.
+// Debug builds, and the test programs (which switch it on at start), stop at a close of a
+// kernel handle, search or key that fails: a handle held in the wrong type (a FindFirstFile
+// search closed with CloseHandle) or closed twice would otherwise leak or close a stranger's
+// handle without a sign. A switch read at run time, not a macro, so that every file of a
+// program shares the one definition of the check.
+namespace winhandle_detail {
+#ifdef NDEBUG
+inline bool closeChecks = false;
+#else
+inline bool closeChecks = true;
+#endif
+}  // namespace winhandle_detail
+
+inline void enableHandleCloseChecks() { winhandle_detail::closeChecks = true; }
+
 inline void checkHandleClosed(bool closed, const char* how)
 {
-#if !defined(NDEBUG) || defined(WINHANDLE_CHECK_CLOSE)
-    if (!closed) {
+    if (!closed && winhandle_detail::closeChecks) {
         std::fprintf(stderr, "WinHandle: %s failed (error %lu)\n", how, GetLastError());
         std::fflush(stderr);
         std::abort();
     }
-#else
-    (void)closed;
-    (void)how;
-#endif
 }
 
 // Traits give the handle type, its "empty" value and how to close it, so that

@@ -99,10 +99,9 @@ set(FOCUS_TESTS test_keyboard test_systemMessageBox)
 sorted_glob(WINDOWS_TESTS tests/test_*.cpp)
 foreach(source ${WINDOWS_TESTS})
   get_filename_component(name ${source} NAME_WE)
-  add_executable(${name} ${source} resources/test.rc)
+  # A failed close of a handle ends the test program (tests/support/handleCloseChecks.cpp).
+  add_executable(${name} ${source} tests/support/handleCloseChecks.cpp resources/test.rc)
   target_link_libraries(${name} PRIVATE gtest_main setup_core payload_data)
-  # A failed close of a handle ends the test program (classlib/WinHandle.h).
-  target_compile_definitions(${name} PRIVATE WINHANDLE_CHECK_CLOSE)
   add_test(NAME win.${name} COMMAND ${WINE_RUN} --gtest ${WINE_TEST_PREFIX} $<TARGET_FILE:${name}>)
   set_tests_properties(win.${name} PROPERTIES FIXTURES_REQUIRED "wine;disks"
     ENVIRONMENT "GTEST_COLOR=no;TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};TEST_BUILD_DIR=${CMAKE_BINARY_DIR};TEST_FIXTURE_DIR=${TEST_FIXTURE_DIR};PAYLOAD_INPUT_DIR=${PAYLOAD_INPUT_DIR}")
