@@ -11,6 +11,7 @@
 //   win_extract --child floor|extract WORKFOLDER STREAM...   (one timed run)
 #include "language/stringRes.h"
 #include "payload/TZLibWrapper.h"
+#include "winutil/folderEntries.h"
 #include "wizard/mainDlg.h"
 
 #include <windows.h>
@@ -156,13 +157,8 @@ int child(const std::wstring& mode, const std::wstring& folder, const std::wstri
 
 void emptyFolder(const std::wstring& folder)
 {
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder + found.cFileName).c_str());
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
+    for (const FolderEntry& entry : FolderEntries(folder.c_str()))
+        if (!entry.isFolder()) DeleteFileW((folder + entry.name.c_str()).c_str());
 }
 
 // What a run left in the folder: total bytes, and whether any ".zip" stayed.
@@ -170,16 +166,12 @@ unsigned long long folderBytes(const std::wstring& folder, bool& zipLeft)
 {
     unsigned long long total = 0;
     zipLeft = false;
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW((folder + L"*").c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return 0;
-    do {
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        total += (static_cast<unsigned long long>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
-        std::wstring name = found.cFileName;
+    for (const FolderEntry& entry : FolderEntries(folder.c_str())) {
+        if (entry.isFolder()) continue;
+        total += entry.size;
+        const std::wstring& name = entry.name.str();
         if (name.size() > 4 && name.compare(name.size() - 4, 4, L".zip") == 0) zipLeft = true;
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
+    }
     return total;
 }
 

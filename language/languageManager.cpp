@@ -3,6 +3,7 @@
 #include "language/TLanguageSrc.h"
 
 #include "language/languageTables.h"
+#include "winutil/folderEntries.h"
 #include "winutil/iniFile.h"
 
 #include <windows.h>
@@ -149,17 +150,14 @@ bool TLanguage::createLanguageMaps()
     availableLanguages.clear();
     languageByName.clear();
 
-    UnicodeString mask = IncludeTrailingPathDelimiter(languageFolder) + filePrefix + _D("*.xml");
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW(mask.c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) {
+    FolderEntries files(IncludeTrailingPathDelimiter(languageFolder), filePrefix + _D("*.xml"));
+    if (files.error()) {
         // An existing folder without language files is listed fine, just empty.
-        DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES;
+        return files.error() == ERROR_FILE_NOT_FOUND || files.error() == ERROR_NO_MORE_FILES;
     }
-    do {
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        UnicodeString code = ChangeFileExt(UnicodeString(data.cFileName), UnicodeString());
+    for (const FolderEntry& file : files) {
+        if (file.isFolder()) continue;
+        UnicodeString code = ChangeFileExt(file.name, UnicodeString());
         int underscore = code.Pos(_D("_"));
         if (underscore > 0) code = code.SubString(underscore + 1, code.Length() - underscore);
         int index = findInStringList(countryCodes, code);
@@ -167,8 +165,7 @@ bool TLanguage::createLanguageMaps()
         UnicodeString name = countryNames->Strings(index);
         availableLanguages[code] = name;
         languageByName[name] = code;
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+    }
     return true;
 }
 

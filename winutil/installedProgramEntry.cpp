@@ -1,4 +1,5 @@
 #include "winutil/installedProgramEntry.h"
+#include "winutil/folderEntries.h"
 
 #include "WinHandle.h"
 #include "app/version.h"
@@ -47,19 +48,13 @@ bool sameFolder(const UnicodeString& a, const UnicodeString& b)
 void addFolderSize(const std::wstring& folder, ULONGLONG& bytes, int depth)
 {
     if (depth > 32) return;  // no link loop can make this run for ever
-    WIN32_FIND_DATAW found;
-    unique_hfind search(FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                                         nullptr, 0));
-    if (!search) return;
-    do {
-        std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) addFolderSize(folder + L"\\" + name, bytes, depth + 1);
+    for (const FolderEntry& entry : FolderEntries((folder + L"\\").c_str())) {
+        if (entry.isFolder()) {
+            if (!entry.isReparsePoint()) addFolderSize(folder + L"\\" + entry.name.c_str(), bytes, depth + 1);
         } else {
-            bytes += (static_cast<ULONGLONG>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+            bytes += entry.size;
         }
-    } while (FindNextFileW(search.get(), &found));
+    }
 }
 
 }  // namespace

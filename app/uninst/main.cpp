@@ -11,6 +11,7 @@
 #include "language/stringRes.h"
 #include "startup/procInfo.h"
 #include "winutil/appLog.h"
+#include "winutil/folderEntries.h"
 #include "winutil/folders.h"
 #include "winutil/installedProgramEntry.h"
 #include "winutil/setupJournal.h"
@@ -196,17 +197,10 @@ int uninstall(const UninstallSwitches& switches)
     removeInstalledProgramEntry(EntryScope::AllUsers, plan.programFolder);
     removeInstalledProgramEntry(EntryScope::CurrentUser, plan.programFolder);
     // Anything in the program folder besides the uninstaller stays, and so does the folder.
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((plan.programFolder + _D("*")).c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        bool other = false;
-        do {
-            UnicodeString name(data.cFileName);
-            other = other || (name != _D(".") && name != _D("..") && !SameText(name, _D("vantrelDLUninst.exe")));
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-        if (other) result.kept.push_back(plan.programFolder);
-    }
+    bool other = false;
+    for (const FolderEntry& entry : FolderEntries(plan.programFolder))
+        other = other || !SameText(entry.name, _D("vantrelDLUninst.exe"));
+    if (other) result.kept.push_back(plan.programFolder);
     UnicodeString report = t.done;
     if (!result.notRemoved.empty()) report += t.notRemoved + listed(result.notRemoved);
     if (!result.kept.empty()) report += t.kept + listed(result.kept);
