@@ -82,24 +82,24 @@ Outcome loadOutcome(const UnicodeString& path, UnicodeString* message = nullptr)
     }
 }
 
-class ScratchFolder : public ::testing::Test {
+// Each test writes its files into a scratch folder of its own.
+class InScratchFolder : public ::testing::Test {
 protected:
-    void SetUp() override { folder = testfiles::scratchFolder(L"badInput"); }
-    void TearDown() override { testfiles::removeTree(folder); }
     UnicodeString put(const char* name, const std::string& bytes)
     {
         UnicodeString path = folder + u(name);
         EXPECT_TRUE(fileio::writeAll(path, bytes));
         return path;
     }
-    UnicodeString folder;
+    testfiles::ScratchFolder scratch{_D("badInput")};
+    const UnicodeString folder = scratch.path();
 };
 
 }  // namespace
 
 // ---- the XML layer ----
 
-using XmlInput = ScratchFolder;
+using XmlInput = InScratchFolder;
 
 TEST_F(XmlInput, DocumentTypeDeclarationsAreRefusedBeforeTheParserSeesThem)
 {
@@ -224,11 +224,10 @@ TEST_F(XmlInput, ChildListsAnswerInAnyOrder)
 
 namespace {
 
-class BadLanguageFile : public ScratchFolder {
+class BadLanguageFile : public InScratchFolder {
 protected:
     void SetUp() override
     {
-        ScratchFolder::SetUp();
         stringResList.clear();
         for (const char* code : {"gb", "de", "es"}) put(("vantrelDL_" + std::string(code) + ".xml").c_str(), languageFile(code));
         manager = std::make_unique<TLanguage>(0x0407, folder + _D("settings.ini"), folder, _D("vantrelDL"), _D("Forms"),
@@ -241,7 +240,6 @@ protected:
         manager.reset();
         stringResList.clear();
         formsList.clear();
-        ScratchFolder::TearDown();
     }
 
     // changeLanguage("fr") on the given file fails, tells it (unless silent) and keeps
@@ -388,7 +386,7 @@ std::vector<IniCase> iniCases()
     };
 }
 
-class BadIniFile : public ScratchFolder {
+class BadIniFile : public InScratchFolder {
 protected:
     UnicodeString iniPath() const { return folder + _D("settings.ini"); }
     // Checks the file after a write that should have gone through or been refused.

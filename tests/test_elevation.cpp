@@ -6,6 +6,7 @@
 #include "Forms.h"
 #include "SysUtils.h"
 #include "WinHandle.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/TraceRecorder.h"
 
 #include <shellapi.h>
@@ -55,12 +56,7 @@ const wchar_t relaunchReportVariable[] = L"ELEVATION_TEST_RELAUNCH_REPORT";
     ExitProcess(0);
 }();
 
-std::wstring tempFolder()
-{
-    wchar_t path[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, path);
-    return path;
-}
+using testfiles::ScratchFolder;
 
 std::vector<std::wstring> splitLines(const std::wstring& text)
 {
@@ -220,8 +216,8 @@ TEST(GetProcessElevation, WineGivesAFullAdministratorToken)
 // text speaks of. Wine's box leaves no last error behind; the trace must still tell.
 TEST(ShellStart, MissingProgramFailsWithTheNotFoundTraces)
 {
-    const std::wstring missing = tempFolder() + L"elevation-test-no-such-program-7f3a.exe";
-    DeleteFileW(missing.c_str());
+    const ScratchFolder scratch(_D("elevation"));
+    const std::wstring missing = (scratch / _D("no-such-program.exe")).str();
     struct Case {
         const char* name;
         bool (*start)(UnicodeString, UnicodeString, UnicodeString, UnicodeString, UnicodeString, UnicodeString);
@@ -251,7 +247,8 @@ TEST(ShellStart, MissingProgramFailsWithTheNotFoundTraces)
 
 TEST(ShellStart, WordsReplaceOnlyTheEmptyDefaults)
 {
-    const std::wstring missing = tempFolder() + L"elevation-test-no-such-program-7f3a.exe";
+    const ScratchFolder scratch(_D("elevation"));
+    const std::wstring missing = (scratch / _D("no-such-program.exe")).str();
     TraceRecorder trace;
     {
         ErrorBoxAnswerer answerer(GetCurrentThreadId());
@@ -265,9 +262,8 @@ TEST(ShellStart, WordsReplaceOnlyTheEmptyDefaults)
 // default words in the program's own folder; the copy reports what it got.
 TEST(RunElevated, DefaultsStartThisProgramWithTheFiveWordsInItsFolder)
 {
-    const std::wstring report =
-        tempFolder() + L"elevation-test-relaunch-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
-    DeleteFileW(report.c_str());
+    const ScratchFolder scratch(_D("elevation"));
+    const std::wstring report = (scratch / _D("relaunch report.txt")).str();
     ASSERT_TRUE(SetEnvironmentVariableW(relaunchReportVariable, report.c_str()));
     TraceRecorder trace;
     const bool started = runElevated(L"", L"", L"", L"", L"", L"");

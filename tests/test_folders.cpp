@@ -3,6 +3,7 @@
 
 #include "winutil/folders.h"
 #include "language/stringRes.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/ScriptedModalUI.h"
 #include "Classes.h"
 #include "SysUtils.h"
@@ -27,42 +28,9 @@ const bool modulePathProbe = [] {
     return false;
 }();
 
+using testfiles::ScratchFolder;
+
 bool endsInBackslash(const UnicodeString& folder) { return !folder.IsEmpty() && folder[folder.Length()] == _D('\\'); }
-
-// A fresh folder under the temporary folder, removed with everything in it afterwards.
-class ScratchFolder {
-public:
-    ScratchFolder()
-        : path_(getTempPathName() + _D("foldersTest") + UnicodeString(static_cast<unsigned>(GetCurrentProcessId())) + _D("\\"))
-    {
-        removeTree(path_);
-        CreateDirectoryW(path_.c_str(), nullptr);
-    }
-    ~ScratchFolder() { removeTree(path_); }
-    const UnicodeString& path() const { return path_; }
-
-private:
-    static void removeTree(const UnicodeString& folder)
-    {
-        WIN32_FIND_DATAW entry;
-        unique_hfind find(FindFirstFileW((folder + _D("*")).c_str(), &entry));
-        if (find) {
-            do {
-                const UnicodeString name(entry.cFileName);
-                if (name == _D(".") || name == _D("..")) continue;
-                if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                    removeTree(folder + name + _D("\\"));
-                } else {
-                    DeleteFileW((folder + name).c_str());
-                }
-            } while (FindNextFileW(find.get(), &entry));
-        }
-        find.reset();
-        RemoveDirectoryW(folder.c_str());
-    }
-
-    UnicodeString path_;
-};
 
 // Keeps the string table of the test and puts it back afterwards.
 class SavedStringTable {
@@ -125,7 +93,7 @@ TEST(ModulePath, AnAddressOutsideEveryModuleIsReportedWithTheSystemError)
 // An ANSI module name would turn the Greek and Cyrillic letters into '?'.
 TEST(ModulePath, FolderNamedOutsideTheAnsiCodePage)
 {
-    ScratchFolder scratch;
+    ScratchFolder scratch(_D("foldersTest"));
     const UnicodeString folder = scratch.path() + _D("module \x03A9\x0436\\");
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     const UnicodeString probe = folder + _D("probe.exe");
@@ -180,7 +148,7 @@ TEST(FreeDiskSpace, CountsTheWholeFreeSpaceOfTheDisk)
 // the nearest folder above it that exists.
 TEST(FreeDiskSpace, AFolderNotYetCreatedIsAnsweredForItsDisk)
 {
-    ScratchFolder scratch;
+    ScratchFolder scratch(_D("foldersTest"));
     const UnicodeString file = scratch.path() + _D("file.txt");
     ASSERT_TRUE(fileio::writeAll(file, "x"));
     const double drive = getFreeDiskSpace(L"C:\\");
@@ -274,7 +242,7 @@ TEST(FolderPrivs, ReadableFoldersAndGenericRights)
 
 TEST(FolderPrivs, FollowsTheFoldersAccessList)
 {
-    ScratchFolder scratch;
+    ScratchFolder scratch(_D("foldersTest"));
     const UnicodeString folder = scratch.path() + _D("read only");
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     // Full access again before the folder is removed.

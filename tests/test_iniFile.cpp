@@ -4,10 +4,10 @@
 
 #include "IniFiles.h"
 #include "WinHandle.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/ScriptedModalUI.h"
 #include "winutil/iniFile.h"
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,29 +19,7 @@ const UnicodeString missing = _D("<missing>");
 const UnicodeString wideName = UnicodeString::fromUtf8("\xCE\xA9mega \xE6\xBC\xA2\xE5\xAD\x97");
 const UnicodeString wideText = UnicodeString::fromUtf8("C:\\Users\\\xC5\x81ukasz\\") + wideName;
 
-// One fresh folder per test, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        wchar_t temp[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, temp);
-        static int serial = 0;
-        path_ = UnicodeString(temp) + _D("iniFileTest-") + IntToStr(GetCurrentProcessId()) + _D("-") + IntToStr(++serial) +
-                _D("\\");
-        std::filesystem::remove_all(std::filesystem::path(path_.str()));
-        CreateDirectoryW(path_.c_str(), nullptr);
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(std::filesystem::path(path_.str()), ignored);
-    }
-    UnicodeString operator/(const UnicodeString& name) const { return path_ + name; }
-
-private:
-    UnicodeString path_;
-};
+using testfiles::ScratchFolder;
 
 // The profile API's own answer, `missing` when the key is not there.
 UnicodeString rawRead(const UnicodeString& file, const UnicodeString& section, const UnicodeString& key)
@@ -84,7 +62,7 @@ using Names = std::vector<UnicodeString>;
 
 TEST(IniFile, WrittenValuesReadBackThroughTheProfileApi)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("iniFileTest"));
     const UnicodeString file = dir / _D("values.ini");
     struct Case {
         const char* name;
@@ -109,7 +87,7 @@ TEST(IniFile, WrittenValuesReadBackThroughTheProfileApi)
 
 TEST(IniFile, DefaultOnlyForMissingKeysAndKeptAsGiven)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("iniFileTest"));
     const UnicodeString file = dir / _D("defaults.ini");
     putFile(file, "[s]\r\nempty=\r\nvalue=1\r\n");
     TIniFile ini(file);
@@ -123,7 +101,7 @@ TEST(IniFile, DefaultOnlyForMissingKeysAndKeptAsGiven)
 
 TEST(IniFile, ReadsSeeTheFileAsItIsNow)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("iniFileTest"));
     const UnicodeString file = dir / _D("changing.ini");
     TIniFile reader(file);
     TIniFile writer(file);
@@ -137,7 +115,7 @@ TEST(IniFile, ReadsSeeTheFileAsItIsNow)
 
 TEST(IniFile, AnsiFileStaysAnsiUntilATextNeedsMore)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("iniFileTest"));
     const UnicodeString file = dir / _D("encoding.ini");
     TIniFile ini(file);
     ini.WriteString(_D("defaults"), _D("documentsPath"), _D("C:\\users\\Public\\Documents\\"));
@@ -157,7 +135,7 @@ TEST(IniFile, AnsiFileStaysAnsiUntilATextNeedsMore)
 
 TEST(IniFile, RefusesTextThatWouldChangeTheFilesStructure)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("iniFileTest"));
     const UnicodeString file = dir / _D("structure.ini");
     const std::string before = "[s]\r\nk=v\r\n";
     struct Case {
@@ -186,7 +164,7 @@ TEST(IniFile, RefusesTextThatWouldChangeTheFilesStructure)
 
 TEST(IniFile, WriteFailuresRaiseAndLeaveTheFile)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("iniFileTest"));
     const UnicodeString locked = dir / _D("locked.ini");
     const std::string before = "[s]\r\nk=v\r\n";
     putFile(locked, before);
@@ -227,7 +205,7 @@ TEST(IniFile, RefusesNamesThatNoFileCanHave)
 
 TEST(IniFile, ListsSectionsAndKeys)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("iniFileTest"));
     const UnicodeString file = dir / _D("lists.ini");
     putFile(file, "[one]\r\na=1\r\nB=2\r\n[two]\r\n[three]\r\nc=3\r\n");
     TIniFile ini(file);
@@ -251,7 +229,7 @@ TEST(IniFile, ListsSectionsAndKeys)
 
 TEST(IniFile, ManyKeysAreAllListed)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("iniFileTest"));
     const UnicodeString file = dir / _D("many.ini");
     std::string bytes = "[s]\r\n";
     for (int i = 0; i < 400; ++i) bytes += "key_number_" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
@@ -264,7 +242,7 @@ TEST(IniFile, ManyKeysAreAllListed)
 
 TEST(IniFile, DeletesKeysAndSections)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("iniFileTest"));
     const UnicodeString file = dir / _D("delete.ini");
     putFile(file, "[a]\r\nx=1\r\ny=2\r\n[b]\r\nz=3\r\n");
     TIniFile ini(file);
@@ -280,7 +258,7 @@ TEST(IniFile, DeletesKeysAndSections)
 
 TEST(IniFile, NumbersAndTruthValues)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("iniFileTest"));
     const UnicodeString file = dir / _D("numbers.ini");
     putFile(file, "[n]\r\nhex=0x10\r\nword=abc\r\nneg=-12\r\n");
     TIniFile ini(file);
@@ -303,7 +281,7 @@ TEST(IniFile, NumbersAndTruthValues)
 
 TEST(IniAccess, WithoutIniFileEveryOperationGivesItsNothingResult)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("iniFileTest"));
     ScriptedModalUI ui;
     auto check = [&](TReadStringListFromIniFile& ini) {
         TStringList list;
@@ -342,7 +320,7 @@ TEST(IniAccess, WithoutIniFileEveryOperationGivesItsNothingResult)
 
 TEST(IniAccess, RefusedFileNameIsShownAndLeavesAnInstanceWithoutFile)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("iniFileTest"));
     ScriptedModalUI ui;
     const UnicodeString tooLong = dir / UnicodeString(WideStdString(MAX_PATH, L'n'));
     TReadStringListFromIniFile ini(tooLong, _D("s"), false);
@@ -357,7 +335,7 @@ TEST(IniAccess, RefusedFileNameIsShownAndLeavesAnInstanceWithoutFile)
 
 TEST(IniAccess, TakesOverAGivenIniFile)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("iniFileTest"));
     const UnicodeString file = dir / _D("given.ini");
     TReadStringListFromIniFile ini(new TIniFile(file), _D("s"), true);
     EXPECT_TRUE(ini.writeString(_D("k"), _D("v")));
@@ -375,7 +353,7 @@ TEST(IniAccess, StringListUsesCountAndIndexKeys)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder dir;
+        ScratchFolder dir(_D("iniFileTest"));
         const UnicodeString file = dir / _D("lists.ini");
         TStringList source;
         source.Add(_D("first item"));
@@ -398,7 +376,7 @@ TEST(IniAccess, StringListUsesCountAndIndexKeys)
 
 TEST(IniAccess, ShorterListLeavesOldItemsBehindButReadsItsOwnCount)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("iniFileTest"));
     const UnicodeString file = dir / _D("shrink.ini");
     TReadStringListFromIniFile ini(file, _D("s"), false);
     TStringList five, three;
@@ -416,7 +394,7 @@ TEST(IniAccess, ShorterListLeavesOldItemsBehindButReadsItsOwnCount)
 
 TEST(IniAccess, StoredCountsThatAreNoUsableNumber)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("iniFileTest"));
     const UnicodeString file = dir / _D("counts.ini");
     struct Case {
         const char* name;
@@ -442,7 +420,7 @@ TEST(IniAccess, StoredCountsThatAreNoUsableNumber)
 
 TEST(IniAccess, FailedListWriteStopsAndIsShownUnlessSilent)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("iniFileTest"));
     const UnicodeString file = dir / _D("locked.ini");
     const std::string before = "[s]\r\npcount=1\r\np_idx_0=old\r\n";
     putFile(file, before);
@@ -483,7 +461,7 @@ TEST(IniAccess, FailedListWriteStopsAndIsShownUnlessSilent)
 
 TEST(IniAccess, ReadsIntegersAndTruthValuesWithFallbacks)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("iniFileTest"));
     const UnicodeString file = dir / _D("typed.ini");
     struct Case {
         const char* stored;  // nullptr: no such key
@@ -508,7 +486,7 @@ TEST(IniAccess, ReadsIntegersAndTruthValuesWithFallbacks)
 
 TEST(IniAccess, WritesStringsAndIntegersToTheFile)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("iniFileTest"));
     const UnicodeString file = dir / _D("unInstall.ini");
     ScriptedModalUI ui;
     {
@@ -532,7 +510,7 @@ TEST(IniAccess, WritesStringsAndIntegersToTheFile)
 
 TEST(IniAccess, FailedStringWriteIsShownFailedIntegerWriteIsNot)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("iniFileTest"));
     const UnicodeString file = dir / _D("locked.ini");
     const std::string before = "[s]\r\nk=old\r\n";
     putFile(file, before);
@@ -551,7 +529,7 @@ TEST(IniAccess, FailedStringWriteIsShownFailedIntegerWriteIsNot)
 
 TEST(IniAccess, VectorUsesTheFixedCntPrefix)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("iniFileTest"));
     const UnicodeString file = dir / _D("vector.ini");
     std::vector<UnicodeString> source{_D("alpha"), wideText};
     {
@@ -573,7 +551,7 @@ TEST(IniAccess, VectorUsesTheFixedCntPrefix)
 
 TEST(IniAccess, VectorCountFailureIsFalseItemFailureReachesTheCaller)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("iniFileTest"));
     ScriptedModalUI ui;
     const UnicodeString locked = dir / _D("locked.ini");
     putFile(locked, "[v]\r\n");
@@ -593,7 +571,7 @@ TEST(IniAccess, VectorCountFailureIsFalseItemFailureReachesTheCaller)
 
 TEST(IniAccess, SectionsAndKeys)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("iniFileTest"));
     const UnicodeString file = dir / _D("keys.ini");
     const std::string content = "[globalSettings]\r\nlanguage=de\r\nother=1\r\n[empty]\r\n[more]\r\nx=1\r\n";
     putFile(file, content);
@@ -622,7 +600,7 @@ TEST(IniAccess, SectionsAndKeys)
 
 TEST(IniAccess, DeleteKeyThatCannotBeWrittenIsNotReportedAsDeleted)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("iniFileTest"));
     const UnicodeString file = dir / _D("locked.ini");
     const std::string content = "[s]\r\nk=v\r\n";
     putFile(file, content);

@@ -5,12 +5,14 @@
 #include "language/stringRes.h"
 #include "tests/support/ScriptedModalUI.h"
 #include "tests/support/TestFiles.h"
+#include "winutil/folderEntries.h"
 #include "winutil/folders.h"
 #include "wizard/installFolder.h"
 #include "wizard/mainDlg.h"
 
 #include <shlobj.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -25,16 +27,8 @@ constexpr int longestName = 23;
 // Names in a folder, "." and ".." left out.
 int entriesIn(const UnicodeString& folder)
 {
-    int count = 0;
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((IncludeTrailingPathDelimiter(folder) + _D("*")).c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return 0;
-    do {
-        UnicodeString name(data.cFileName);
-        if (name != _D(".") && name != _D("..")) ++count;
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-    return count;
+    FolderEntries entries(folder);
+    return static_cast<int>(std::distance(entries.begin(), entries.end()));
 }
 
 class InstallFolder : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include "payload/payloadTable.h"
 #include "tests/support/ScriptedModalUI.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TreeSnapshot.h"
 #include "winutil/folders.h"
 #include "winutil/shortcut.h"
 #include "winutil/installedProgramEntry.h"
@@ -38,18 +39,9 @@ UnicodeString profileValue(const UnicodeString& file, const wchar_t* key)
 // Every file below a folder, for "nothing was written elsewhere".
 void listFiles(const UnicodeString& dir, std::set<std::wstring>& out)
 {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((IncludeTrailingPathDelimiter(dir) + _D("*")).c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        UnicodeString name(data.cFileName);
-        if (name == _D(".") || name == _D("..")) continue;
-        UnicodeString full = IncludeTrailingPathDelimiter(dir) + name;
-        out.insert(full.LowerCase().str());
-        bool link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !link) listFiles(full, out);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+    testfiles::walkTree(dir, [&](const UnicodeString& relative, const FolderEntry&) {
+        out.insert((IncludeTrailingPathDelimiter(dir) + relative).LowerCase().str());
+    });
 }
 
 const UnicodeString company = _D("Tarnwick IT Solutions LTD\\");

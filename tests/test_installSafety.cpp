@@ -8,6 +8,7 @@
 #include "startup/startup.h"
 #include "tests/support/ScriptedModalUI.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TreeSnapshot.h"
 #include "winutil/folders.h"
 #include "winutil/installedProgramEntry.h"
 #include "wizard/installJournal.h"
@@ -18,7 +19,6 @@
 #include <shlobj.h>
 #include <zlib.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,51 +26,14 @@
 namespace {
 
 using testfiles::readAll;
+using testfiles::changedPaths;
 using testfiles::removeTree;
+using testfiles::snapshotTree;
+using testfiles::TreeSnapshot;
 using testfiles::unixFolderFromEnv;
 
 const UnicodeString company = _D("Tarnwick IT Solutions LTD");
 
-// Every file below a folder with its bytes, by its path relative to the folder.
-void snapshot(const UnicodeString& dir, const UnicodeString& relative, std::map<std::wstring, std::string>& out)
-{
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((IncludeTrailingPathDelimiter(dir) + _D("*")).c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        UnicodeString name(data.cFileName);
-        if (name == _D(".") || name == _D("..")) continue;
-        UnicodeString full = IncludeTrailingPathDelimiter(dir) + name;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            out[(relative + name + _D("\\")).str()] = "<folder>";
-            snapshot(full, relative + name + _D("\\"), out);
-        } else {
-            out[(relative + name).str()] = readAll(full);
-        }
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-}
-std::map<std::wstring, std::string> snapshot(const UnicodeString& dir)
-{
-    std::map<std::wstring, std::string> files;
-    snapshot(dir, UnicodeString(), files);
-    return files;
-}
-
-// The names whose content differs between two snapshots, or that only one holds (a short
-// failure message instead of whole files).
-std::vector<std::wstring> changed(const std::map<std::wstring, std::string>& before,
-                                  const std::map<std::wstring, std::string>& after)
-{
-    std::vector<std::wstring> names;
-    for (const auto& file : before) {
-        auto it = after.find(file.first);
-        if (it == after.end() || it->second != file.second) names.push_back(file.first);
-    }
-    for (const auto& file : after)
-        if (!before.count(file.first)) names.push_back(file.first);
-    return names;
-}
 const std::vector<std::wstring> none;
 
 // Starts the installed application and waits until it shows its main form; the process,
@@ -233,7 +196,7 @@ protected:
     int leftovers(const UnicodeString& folder)
     {
         int count = 0;
-        for (const auto& file : snapshot(folder)) {
+        for (const auto& file : snapshotTree(folder)) {
             UnicodeString name(file.first.c_str());
             if (name.Pos(_D(".zip")) > 0 || name.Pos(movedAsideSuffix) > 0) ++count;
         }
@@ -300,7 +263,7 @@ TEST_F(InstallSafety, ADamagedPayloadEndsWithItsMessageAndExitCodeHavingWrittenN
         EXPECT_TRUE(Application->Terminated());
         EXPECT_NE(dlg->currentStep, 3);
         EXPECT_EQ(dlg->Memo2->Lines()->Count(), 0);
-        EXPECT_TRUE(snapshot(root).empty());
+        EXPECT_TRUE(snapshotTree(root).empty());
         EXPECT_TRUE(shellFoldersUntouched());
     }
     setSetupExitCode(exitNormal);
@@ -381,8 +344,8 @@ TEST_F(InstallSafety, ARepairWithAFileInUseLeavesTheOldInstallationAsItWas)
             std::string bytes = readAll(programFolder + name);
             ASSERT_TRUE(fileio::writeAll(programFolder + name, bytes + "; the old installation\r\n"));
         }
-        const auto before = snapshot(root);
-        const auto shellBefore = snapshot(getSystemPath(CSIDL_PROGRAMS) + company);
+        const auto before = snapshotTree(root);
+        const auto shellBefore = snapshotTree(getSystemPath(CSIDL_PROGRAMS) + company);
 
         UnicodeString held;
         unique_hfile lock;
@@ -406,8 +369,8 @@ TEST_F(InstallSafety, ARepairWithAFileInUseLeavesTheOldInstallationAsItWas)
             running.reset();
         }
 
-        EXPECT_EQ(snapshot(root), before) << "byte for byte the old installation";
-        EXPECT_EQ(snapshot(getSystemPath(CSIDL_PROGRAMS) + company), shellBefore);
+        EXPECT_EQ(snapshotTree(root), before) << "byte for byte the old installation";
+        EXPECT_EQ(snapshotTree(getSystemPath(CSIDL_PROGRAMS) + company), shellBefore);
         EXPECT_TRUE(memoHas(stringResList[46] + held));
         EXPECT_TRUE(memoHas(stringResList[47]));
         EXPECT_TRUE(memoHas(stringResList[48] + programFolder + payloadFiles[0].fileName));
@@ -445,7 +408,7 @@ TEST_F(InstallSafety, AFreshInstallThatFailsOnTheThirdFileLeavesNothing)
 
     EXPECT_TRUE(memoHas(stringResList[21] + program + payloadFiles[2].fileName)) << "the third file was begun";
     EXPECT_TRUE(memoHas(stringResList[49] + program + payloadFiles[0].fileName));
-    EXPECT_TRUE(snapshot(program).empty()) << "nothing of the run is left in the program folder";
+    EXPECT_TRUE(snapshotTree(program).empty()) << "nothing of the run is left in the program folder";
     EXPECT_TRUE(shellFoldersUntouched());
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, stringResList[28]);
@@ -461,7 +424,7 @@ TEST_F(InstallSafety, AFailedInstallRemovesTheFoldersThatInstallMade)
     clickInstall(root + _D("new\\folder"), own.files(), own.count());
 
     EXPECT_TRUE(memoHas(stringResList[47]));
-    EXPECT_TRUE(snapshot(root).empty()) << "the folders that install made are gone";
+    EXPECT_TRUE(snapshotTree(root).empty()) << "the folders that install made are gone";
     EXPECT_TRUE(shellFoldersUntouched());
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[0].text, stringResList[28]);
@@ -472,7 +435,7 @@ TEST_F(InstallSafety, ARunKilledHalfWayIsCompletedByTheNextRun)
 {
     newDialog(root);
     ASSERT_TRUE(dlg->unzipFiles());
-    const auto installed = snapshot(root);
+    const auto installed = snapshotTree(root);
     // Killed while it extracted the English language file: the old copies of the first files
     // are moved aside (and recorded), the language file is half written and its stream
     // file is there.
@@ -490,7 +453,7 @@ TEST_F(InstallSafety, ARunKilledHalfWayIsCompletedByTheNextRun)
     killHalfWay();
     UnicodeString problem;
     EXPECT_TRUE(recoverInterruptedRun(programFolder, problem)) << problem;
-    EXPECT_EQ(changed(installed, snapshot(root)), none);
+    EXPECT_EQ(changedPaths(installed, snapshotTree(root)), none);
 
     // A backup that is no longer the file the record names (the user put another file of
     // that name there since) is the user's: it stays, and nothing is renamed over it.
@@ -510,7 +473,7 @@ TEST_F(InstallSafety, ARunKilledHalfWayIsCompletedByTheNextRun)
     ui.messages.clear();
     newDialog(root);
     EXPECT_TRUE(dlg->unzipFiles());
-    EXPECT_EQ(changed(installed, snapshot(root)), none);
+    EXPECT_EQ(changedPaths(installed, snapshotTree(root)), none);
     EXPECT_EQ(leftovers(root), 0);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, stringResList[29]);
@@ -580,7 +543,7 @@ TEST_F(InstallSafety, TheJournalMovesAsideOnlyWhatItCanPutBack)
 
 namespace {
 // The names in a snapshot that end like a moved-aside copy or a temporary.
-int setupEndings(const std::map<std::wstring, std::string>& files)
+int setupEndings(const TreeSnapshot& files)
 {
     int count = 0;
     for (const auto& file : files) {
@@ -622,7 +585,7 @@ TEST_F(InstallSafety, TheUsersOldFilesAreNeverTakenForTheSetupsBackups)
         } else {
             ASSERT_TRUE(fileio::writeAll(usersOld, "the user's file."));  // 16 bytes
         }
-        const auto before = snapshot(root);
+        const auto before = snapshotTree(root);
         unique_hfile lock;
         if (c.libraryHeld) {
             lock.reset(CreateFileW((programFolder + library).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
@@ -633,11 +596,11 @@ TEST_F(InstallSafety, TheUsersOldFilesAreNeverTakenForTheSetupsBackups)
         const bool installed = dlg->unzipFiles();
         lock.reset();
 
-        const auto after = snapshot(root);
+        const auto after = snapshotTree(root);
         EXPECT_FALSE(FileExists(programFolder + _D("vantrelDLSetup.journal")));
         if (c.libraryHeld) {
             EXPECT_FALSE(installed);
-            EXPECT_EQ(changed(before, after), none) << "byte for byte what was there before";
+            EXPECT_EQ(changedPaths(before, after), none) << "byte for byte what was there before";
             continue;
         }
         EXPECT_TRUE(installed);
@@ -699,13 +662,13 @@ TEST_F(InstallSafety, AFailedRunIntoAFolderOfOtherFilesLeavesEveryOneByteForByte
             ASSERT_TRUE(fileio::writeAll(path, "in the way"));
         }
         if (c.kind == readOnlyFile) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
-        const auto before = snapshot(root);
+        const auto before = snapshotTree(root);
 
         if (c.brokenPayload) clickInstall(root, broken.files(), broken.count());
         else clickInstall(root, payloadFiles, payloadFileCount);
         if (c.kind == readOnlyFile) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 
-        EXPECT_EQ(changed(before, snapshot(root)), none);
+        EXPECT_EQ(changedPaths(before, snapshotTree(root)), none);
         EXPECT_TRUE(shellFoldersUntouched());
         if (c.inTheWay) {
             EXPECT_TRUE(memoHas(stringResList[idFileInTheWay] + path));
@@ -753,14 +716,14 @@ TEST_F(InstallSafety, AFolderThatAnInstallationOfTheOtherScopeOwnsIsRefused)
         const EntryScope second = c.firstForAllUsers ? EntryScope::CurrentUser : EntryScope::AllUsers;
         const UnicodeString desktopLink =
             getSystemPath(c.firstForAllUsers ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOP) + _D("vantrelDL.lnk");
-        const auto before = snapshot(root);
-        const auto menuBefore = snapshot(getSystemPath(c.firstForAllUsers ? CSIDL_COMMON_PROGRAMS : CSIDL_PROGRAMS) + company);
+        const auto before = snapshotTree(root);
+        const auto menuBefore = snapshotTree(getSystemPath(c.firstForAllUsers ? CSIDL_COMMON_PROGRAMS : CSIDL_PROGRAMS) + company);
         ASSERT_TRUE(FileExists(desktopLink));
 
         std::vector<UnicodeString> log;
         EXPECT_EQ(installSilently(root, !c.firstForAllUsers, &log), TmainDlg::InstallOutcome::folderRefused);
-        EXPECT_EQ(changed(before, snapshot(root)), none);
-        EXPECT_EQ(changed(menuBefore, snapshot(getSystemPath(c.firstForAllUsers ? CSIDL_COMMON_PROGRAMS : CSIDL_PROGRAMS) + company)), none);
+        EXPECT_EQ(changedPaths(before, snapshotTree(root)), none);
+        EXPECT_EQ(changedPaths(menuBefore, snapshotTree(getSystemPath(c.firstForAllUsers ? CSIDL_COMMON_PROGRAMS : CSIDL_PROGRAMS) + company)), none);
         EXPECT_TRUE(FileExists(desktopLink));
         EXPECT_TRUE(SameText(readInstallLocation(first), programFolder));
         EXPECT_TRUE(readInstallLocation(second).IsEmpty());
@@ -865,12 +828,12 @@ TEST_F(InstallSafety, UninstallingAfterAKilledUpgradeLeavesNoneOfTheSetupsFiles)
         for (int i = 0; i < 200 && FileExists(programFolder + _D("vantrelDLUninst.exe")); ++i) Sleep(50);
 
         EXPECT_EQ(code, c.exitCode);
-        std::map<std::wstring, std::string> expected = {{L"readme.old", "the user's own"}};
+        TreeSnapshot expected = {{L"readme.old", "the user's own"}};
         if (c.backupHeld) {
             expected[ExtractFileName(heldName).str()] = readAll(heldName);
             EXPECT_NE(readAll(log).find(heldName.toUtf8()), std::string::npos) << "the log names what stayed";
             expected[L"vantrelDLSetup.journal"] = readAll(programFolder + _D("vantrelDLSetup.journal"));
         }
-        EXPECT_EQ(changed(expected, snapshot(programFolder)), none);
+        EXPECT_EQ(changedPaths(expected, snapshotTree(programFolder)), none);
     }
 }

@@ -8,6 +8,7 @@
 #include "Menus.h"
 #include "StdCtrls2.h"
 #include "language/TLanguageSrc.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/ScriptedModalUI.h"
 
 #include <commctrl.h>
@@ -24,14 +25,12 @@ using StringTable = std::map<int, UnicodeString>;
 
 UnicodeString u(const char* utf8) { return UnicodeString::fromUtf8(utf8); }
 
-// A folder of this process in the temporary folder, ending in "\".
-UnicodeString fixtureFolder()
+// A folder of this process in the temporary folder, ending in "\"; removed when the
+// program ends.
+const UnicodeString& fixtureFolder()
 {
-    wchar_t temp[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH + 1, temp);
-    UnicodeString folder = UnicodeString(temp) + _D("languageFile ") + UnicodeString(static_cast<int>(GetCurrentProcessId())) + _D("\\");
-    ForceDirectories(folder);
-    return folder;
+    static const testfiles::ScratchFolder folder(_D("languageFile"));
+    return folder.path();
 }
 
 // Writes a language file as we ship them (UTF-16LE with BOM, CR LF) and loads it.

@@ -5,6 +5,7 @@
 #include "startup/procInfo.h"
 #include "tests/support/ScriptedModalUI.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TreeSnapshot.h"
 #include "winutil/folders.h"
 #include "wizard/mainDlg.h"
 
@@ -281,24 +282,11 @@ TEST_F(PageFlow, CancelClosesAtEveryStepWithoutAQuestion)
 
 namespace {
 
-// The files below `folder` with a digest of each one's content.
+// The files below `folder` with a digest of each one's content, by full path.
 void snapshot(const UnicodeString& folder, std::map<std::wstring, size_t>& out)
 {
-    WIN32_FIND_DATAW found = {};
-    HANDLE find = FindFirstFileW((folder + _D("*")).c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        UnicodeString path = folder + UnicodeString(name.c_str());
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            out[std::wstring(path.c_str()) + L"\\"] = 0;
-            snapshot(path + _D("\\"), out);
-        } else {
-            out[path.c_str()] = std::hash<std::string>()(testfiles::readAll(path));
-        }
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
+    for (const auto& file : testfiles::snapshotTree(folder))
+        out[IncludeTrailingPathDelimiter(folder).str() + file.first] = std::hash<std::string>()(file.second);
 }
 
 // What an installation may change: the scratch folder, the data and start-menu folders.

@@ -8,6 +8,7 @@
 #include "app/vantrelDL/mainForm.h"
 #include "StdCtrls2.h"
 #include "logviewer/showLogDlg.h"
+#include "winutil/folderEntries.h"
 #include "app/vantrelDL/mainFormNames.h"
 #include "WinHandle.h"
 
@@ -314,16 +315,14 @@ TEST(PayloadInputs, TheFolderHoldsTheEightInputsAndNothingElse)
     for (const PayloadInput& input : payloadInputs) expected.insert(input.name);
 
     std::set<std::wstring> found;
-    WIN32_FIND_DATAW data;
-    unique_hfind search(FindFirstFileW((inputsFolder() + L"*").c_str(), &data));
-    ASSERT_TRUE(search) << "no folder " << narrow(inputsFolder());
-    do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            found.insert(data.cFileName);
-            EXPECT_GT((static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow, 0u)
-                << narrow(data.cFileName) << " is empty";
+    FolderEntries entries(inputsFolder().c_str());
+    ASSERT_EQ(entries.error(), 0u) << "no folder " << narrow(inputsFolder());
+    for (const FolderEntry& entry : entries) {
+        if (!entry.isFolder()) {
+            found.insert(entry.name.str());
+            EXPECT_GT(entry.size, 0u) << narrow(entry.name.str()) << " is empty";
         }
-    } while (FindNextFileW(search.get(), &data));
+    }
     EXPECT_EQ(found, expected);
 }
 

@@ -5,6 +5,7 @@
 #include "startup/procInfo.h"
 #include "language/stringRes.h"
 #include "WinHandle.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/ScriptedModalUI.h"
 
 #include <psapi.h>
@@ -204,20 +205,15 @@ std::wstring lowered(std::wstring text)
 // both are removed again (the copy must have ended by then).
 class ProgramCopy {
 public:
-    ProgramCopy(const std::wstring& fileName, size_t padToLength = 0)
+    ProgramCopy(const std::wstring& fileName, size_t padToLength = 0) : scratch_(_D("procInfo-test"))
     {
-        static int counter = 0;
-        wchar_t temp[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, temp);
-        std::wstring folder = longPath(temp) + L"procInfo-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                              std::to_wstring(++counter);
-        if (CreateDirectoryW(folder.c_str(), nullptr)) folders_.push_back(folder);
+        std::wstring folder = ExcludeTrailingPathDelimiter(scratch_.path()).str();
         if (padToLength) {
             // One more folder level whose name makes the copy's path exactly that long.
             size_t used = folder.size() + 1 + 1 + fileName.size();
             if (padToLength > used) {
                 folder += L"\\" + std::wstring(padToLength - used, L'p');
-                if (CreateDirectoryW(folder.c_str(), nullptr)) folders_.push_back(folder);
+                CreateDirectoryW(folder.c_str(), nullptr);
             }
         }
         path_ = folder + L"\\" + fileName;
@@ -232,7 +228,6 @@ public:
             // A just-ended process may hold its image a moment longer.
             for (int i = 0; i < 100 && !DeleteFileW(path_.c_str()); ++i) Sleep(20);
         }
-        for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) RemoveDirectoryW(it->c_str());
     }
     ProgramCopy(const ProgramCopy&) = delete;
     ProgramCopy& operator=(const ProgramCopy&) = delete;
@@ -241,8 +236,8 @@ public:
     std::wstring folder() const { return path_.substr(0, path_.find_last_of(L'\\') + 1); }
 
 private:
+    testfiles::ScratchFolder scratch_;  // removed after the copy, with the padding folder
     std::wstring path_;
-    std::vector<std::wstring> folders_;
 };
 
 // Waits until the process's image path can be read (a new process has it at once on

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -97,15 +98,6 @@ std::wstring thisProgram()
     return module;
 }
 
-std::wstring tempFolder()
-{
-    wchar_t folder[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH + 1, folder);
-    return folder;
-}
-
-void removeTree(const std::wstring& folder) { testfiles::removeTree(UnicodeString(folder.c_str())); }
-
 // Reads the child's report, waiting up to `timeoutMs` for it to appear.
 bool readReport(const std::wstring& path, Report& report, DWORD timeoutMs)
 {
@@ -158,16 +150,15 @@ class ChildLaunch : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        base_ = tempFolder() + L"vtproc-" + std::to_wstring(GetCurrentProcessId());
-        removeTree(base_);
-        CreateDirectoryW(base_.c_str(), nullptr);
+        scratch_ = std::make_unique<testfiles::ScratchFolder>(_D("vtproc"));
+        base_ = ExcludeTrailingPathDelimiter(scratch_->path()).str();
         CreateDirectoryW((base_ + L"\\my app").c_str(), nullptr);
         // The probe lives in a folder with a blank; "my.exe" beside that folder is where a
         // command line split at the blank would find a program.
         CopyFileW(thisProgram().c_str(), probe().c_str(), FALSE);
         CopyFileW(thisProgram().c_str(), (base_ + L"\\my.exe").c_str(), FALSE);
     }
-    static void TearDownTestSuite() { removeTree(base_); }
+    static void TearDownTestSuite() { scratch_.reset(); }
 
     void SetUp() override
     {
@@ -187,10 +178,12 @@ protected:
         return report;
     }
 
-    static std::wstring base_;
+    static std::unique_ptr<testfiles::ScratchFolder> scratch_;
+    static std::wstring base_;  // the scratch folder without its trailing "\"
     static int counter_;
     std::wstring report_;
 };
+std::unique_ptr<testfiles::ScratchFolder> ChildLaunch::scratch_;
 std::wstring ChildLaunch::base_;
 int ChildLaunch::counter_ = 0;
 

@@ -4,13 +4,15 @@
 
 #include "Classes.h"
 #include "WinHandle.h"
+#include "tests/support/ScratchFolder.h"
+#include "winutil/folderEntries.h"
 #include "winutil/folders.h"
 #include "winutil/shortcut.h"
 
 #include <shlobj.h>
 #include <wrl/client.h>
 
-#include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -20,29 +22,7 @@ namespace {
 
 const UnicodeString wideName = UnicodeString::fromUtf8("\xCE\xA9mega \xE6\xBC\xA2\xE5\xAD\x97 \xC5\x81\xC3\xB3" "d\xC5\xBA");
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        wchar_t temp[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, temp);
-        static int serial = 0;
-        path_ = UnicodeString(temp) + _D("shortcutTest-") + IntToStr(GetCurrentProcessId()) + _D("-") +
-                IntToStr(++serial) + _D("\\");
-        std::filesystem::remove_all(std::filesystem::path(path_.str()));
-        CreateDirectoryW(path_.c_str(), nullptr);
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(std::filesystem::path(path_.str()), ignored);
-    }
-    const UnicodeString& path() const { return path_; }
-    UnicodeString operator/(const UnicodeString& name) const { return path_ + name; }
-
-private:
-    UnicodeString path_;
-};
+using testfiles::ScratchFolder;
 
 // A file that the links can point to.
 UnicodeString makeFile(const UnicodeString& path)
@@ -163,7 +143,7 @@ void expectSame(const TShortcutCfg& a, const TShortcutCfg& b)
 
 TEST(CreateShortcut, WritesTheLinkIntoTheLinkFolder)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("shortcutTest"));
     makeFile(dir / _D("vantrelDL.exe"));
     CreateDirectoryW((dir / _D("Links")).c_str(), nullptr);
     struct Case {
@@ -203,7 +183,7 @@ TEST(CreateShortcut, WritesTheLinkIntoTheLinkFolder)
 // stays ANSI here; the link's name and its other texts do not.
 TEST(CreateShortcut, TextsOutsideTheAnsiCodePage)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("shortcutTest"));
     const UnicodeString target = makeFile(dir / _D("tool.exe"));
     TShortcutCfg cfg;
     cfg.linkName = wideName;
@@ -223,7 +203,7 @@ TEST(CreateShortcut, TextsOutsideTheAnsiCodePage)
 
 TEST(CreateShortcut, IconIsOnlySetWhenTheIconFileExists)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("shortcutTest"));
     TShortcutCfg cfg = programLink(dir.path(), dir.path());
     makeFile(cfg.target);
     cfg.iconFile = dir / _D("no such icon.ico");
@@ -237,7 +217,7 @@ TEST(CreateShortcut, IconIsOnlySetWhenTheIconFileExists)
 
 TEST(CreateShortcut, RefusesWithoutWritingAnything)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("shortcutTest"));
     TShortcutCfg base = programLink(dir.path(), dir.path());
     makeFile(base.target);
     struct Case {
@@ -260,12 +240,8 @@ TEST(CreateShortcut, RefusesWithoutWritingAnything)
         cfg.linkName = c.linkName;
         EXPECT_FALSE(TWinShortCut().CreateShortcut(cfg, c.csidl));
         EXPECT_FALSE(DirectoryExists(dir / _D("missing")));
-        int files = 0;
-        for (auto& entry : std::filesystem::directory_iterator(dir.path().str())) {
-            (void)entry;
-            ++files;
-        }
-        EXPECT_EQ(files, 1) << "only the target is in the folder";
+        FolderEntries entries(dir.path());
+        EXPECT_EQ(std::distance(entries.begin(), entries.end()), 1) << "only the target is in the folder";
     }
 
     // One character less fits.
@@ -277,7 +253,7 @@ TEST(CreateShortcut, RefusesWithoutWritingAnything)
 
 TEST(CreateShortcut, WritesIntoASpecialFolder)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("shortcutTest"));
     TShortcutCfg cfg = programLink(dir.path(), UnicodeString());
     makeFile(cfg.target);
     cfg.linkName = _D("shortcutTest-") + IntToStr(GetCurrentProcessId());
@@ -294,7 +270,7 @@ TEST(CreateShortcut, WritesIntoASpecialFolder)
 
 TEST(CreateShortcut, ReplacesAnExistingFile)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("shortcutTest"));
     const UnicodeString linkPath = dir / _D("vantrelDL.lnk");
     TShortcutCfg cfg = programLink(dir.path(), dir.path());
     makeFile(cfg.target);
@@ -316,7 +292,7 @@ TEST(CreateShortcut, ReplacesAnExistingFile)
 
 TEST(CreateShortcut, WorksWhateverTheThreadsComState)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("shortcutTest"));
     TShortcutCfg cfg = programLink(dir.path(), dir.path());
     makeFile(cfg.target);
     struct Case {
@@ -353,7 +329,7 @@ TEST(CreateShortcut, WorksWhateverTheThreadsComState)
 
 TEST(CreateShortCut, PutsALinkOnTheUsersDesktop)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("shortcutTest"));
     const UnicodeString target = makeFile(dir / _D("tool.exe"));
     const UnicodeString name = _D("shortcutTest-") + IntToStr(GetCurrentProcessId());
     const UnicodeString linkPath = getSystemPath(CSIDL_DESKTOPDIRECTORY) + name + _D(".lnk");
@@ -369,7 +345,7 @@ TEST(CreateShortCut, PutsALinkOnTheUsersDesktop)
 
 TEST(CreateShortCut, ReportsALinkThatCouldNotBeSaved)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("shortcutTest"));
     const UnicodeString target = makeFile(dir / _D("tool.exe"));
     EXPECT_FALSE(TWinShortCut().CreateShortCut(target, _D("a tool"), _D("no such folder\\tool")));
     EXPECT_FALSE(TWinShortCut().CreateShortCut(target, _D("a tool"), UnicodeString(WideStdString(MAX_PATH, L'n'))));
@@ -377,7 +353,7 @@ TEST(CreateShortCut, ReportsALinkThatCouldNotBeSaved)
 
 TEST(ReadShortcut, FillsEveryFieldAndTheLinksOwnName)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("shortcutTest"));
     CreateDirectoryW((dir / _D("Links")).c_str(), nullptr);
     const UnicodeString target = makeFile(dir / _D("tool.exe"));
     LinkContent written;
@@ -414,7 +390,7 @@ TEST(ReadShortcut, FillsEveryFieldAndTheLinksOwnName)
 
 TEST(ReadShortcut, ReadsBackWhatCreateShortcutWrote)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("shortcutTest"));
     TShortcutCfg written = programLink(dir.path(), dir / _D("Links\\"));
     CreateDirectoryW(written.linkFolder.c_str(), nullptr);
     makeFile(written.target);
@@ -432,7 +408,7 @@ TEST(ReadShortcut, ReadsBackWhatCreateShortcutWrote)
 // installation in a folder with non-Latin letters.
 TEST(ReadShortcut, TargetsOutsideTheAnsiCodePageReadBackUnchanged)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("shortcutTest"));
     const UnicodeString folders[] = {
         _D("Latin"),
         UnicodeString::fromUtf8("\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD1\x8B"),  // Программы
@@ -461,7 +437,7 @@ TEST(ReadShortcut, TargetsOutsideTheAnsiCodePageReadBackUnchanged)
 
 TEST(ReadShortcut, NegativeIconIndexReadsAsZero)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("shortcutTest"));
     LinkContent written;
     written.target = makeFile(dir / _D("a.exe"));
     written.iconFile = written.target;
@@ -476,7 +452,7 @@ TEST(ReadShortcut, NegativeIconIndexReadsAsZero)
 
 TEST(ReadShortcut, ReadsALinkThatMayNotBeChanged)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("shortcutTest"));
     LinkContent written;
     written.target = makeFile(dir / _D("a.exe"));
     const UnicodeString linkPath = dir / _D("a.lnk");
@@ -493,7 +469,7 @@ TEST(ReadShortcut, ReadsALinkThatMayNotBeChanged)
 
 TEST(ReadShortcut, LeavesTheRecordAsItWasWhenTheFileIsNoLink)
 {
-    TempFolder dir;
+    ScratchFolder dir(_D("shortcutTest"));
     const UnicodeString notALink = dir / _D("text.lnk");
     ASSERT_TRUE(fileio::writeAll(notALink, "this is not a shell link\r\n"));
     struct Case {

@@ -5,6 +5,7 @@
 #include "app/uninst/selfCopy.h"
 #include "app/uninst/uninstallPlan.h"
 #include "tests/support/TestFiles.h"
+#include "winutil/folderEntries.h"
 #include "winutil/shortcut.h"
 
 #include <aclapi.h>
@@ -161,14 +162,8 @@ namespace {
 std::set<std::wstring> foldersIn(const UnicodeString& parent)
 {
     std::set<std::wstring> names;
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((parent + _D("*")).c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-        std::wstring name = data.cFileName;
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..") names.insert(name);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+    for (const FolderEntry& entry : FolderEntries(parent))
+        if (entry.isFolder()) names.insert(entry.name.str());
     return names;
 }
 

@@ -1,8 +1,9 @@
-// File helpers shared by the Windows test programs: scratch folders, whole-file reads and
-// the build's folders as the Windows side sees them.
+// File helpers shared by the Windows test programs: whole-file reads, the build's folders as
+// the Windows side sees them, and (from ScratchFolder.h) scratch folders.
 #pragma once
 
 #include "Classes.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <windows.h>
 
@@ -17,39 +18,6 @@ inline std::string readAll(const UnicodeString& name)
 {
     std::string bytes;
     return fileio::readAll(name, bytes) ? bytes : std::string("<missing>");
-}
-
-// A folder with everything in it; read-only files too.
-inline void removeTree(const UnicodeString& dir)
-{
-    UnicodeString folder = IncludeTrailingPathDelimiter(dir);
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + _D("*")).c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            UnicodeString name(data.cFileName);
-            if (name == _D(".") || name == _D("..")) continue;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                removeTree(folder + name);
-            } else {
-                SetFileAttributesW((folder + name).c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileW((folder + name).c_str());
-            }
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(ExcludeTrailingPathDelimiter(dir).c_str());
-}
-
-// A new folder in the temporary folder, named for the test and this process; ends in "\".
-inline UnicodeString scratchFolder(const wchar_t* purpose)
-{
-    wchar_t temp[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH + 1, temp);
-    UnicodeString folder = UnicodeString(temp) + purpose + _D(" ") + UnicodeString(static_cast<int>(GetCurrentProcessId())) + _D("\\");
-    removeTree(folder);
-    ForceDirectories(folder);
-    return folder;
 }
 
 // A Unix folder named by an environment variable, as drive Z: shows it; empty when unset.
