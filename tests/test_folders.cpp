@@ -1,6 +1,7 @@
 // Folder, path and disk helpers against the real system (Wine's drive C: here).
 #include <gtest/gtest.h>
 
+#include "winutil/folderEntries.h"
 #include "winutil/folders.h"
 #include "language/stringRes.h"
 #include "tests/support/ScratchFolder.h"
@@ -14,6 +15,8 @@
 #include <shlobj.h>
 
 #include <cstdlib>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -257,4 +260,60 @@ TEST(FolderPrivs, FollowsTheFoldersAccessList)
 
     ASSERT_TRUE(allowOnly(folder, FILE_ALL_ACCESS));
     EXPECT_TRUE(getFolderPrivs(folder, FILE_GENERIC_WRITE));
+}
+
+// ---- FolderEntries ----
+
+TEST(FolderEntries, ListEachEntryOnceWithoutTheDotsHoweverTheFolderEnds)
+{
+    ScratchFolder scratch(_D("foldersTest"));
+    ASSERT_TRUE(fileio::writeAll(scratch / _D("a.txt"), "abc"));
+    ASSERT_TRUE(fileio::writeAll(scratch / _D("b.xml"), ""));
+    ASSERT_TRUE(CreateDirectoryW((scratch / _D("sub")).c_str(), nullptr));
+    ASSERT_TRUE(fileio::writeAll(scratch / _D("sub\\inside.xml"), "one level only"));
+    const UnicodeString bare = ExcludeTrailingPathDelimiter(scratch.path());
+
+    using Listing = std::map<std::wstring, std::pair<bool, ULONGLONG>>;  // name -> folder?, size
+    const Listing all = {{L"a.txt", {false, 3}}, {L"b.xml", {false, 0}}, {L"sub", {true, 0}}};
+    struct Case {
+        const char* name;
+        UnicodeString folder, pattern;
+        Listing expected;
+    } cases[] = {
+        {"ending in a backslash", scratch.path(), _D("*"), all},
+        {"ending in the name", bare, _D("*"), all},
+        {"ending in a slash", bare + _D("/"), _D("*"), all},
+        {"a pattern", scratch.path(), _D("*.xml"), {{L"b.xml", {false, 0}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FolderEntries entries(c.folder, c.pattern);
+        EXPECT_EQ(entries.error(), 0u);
+        Listing found;
+        for (const FolderEntry& entry : entries) {
+            EXPECT_EQ(found.count(entry.name.str()), 0u) << entry.name;
+            found[entry.name.str()] = {entry.isFolder(), entry.isFolder() ? 0 : entry.size};
+        }
+        EXPECT_EQ(found, c.expected);
+    }
+}
+
+TEST(FolderEntries, AreEmptyWhenNothingIsThereAndSayWhyTheSearchFailed)
+{
+    ScratchFolder scratch(_D("foldersTest"));
+    struct Case {
+        const char* name;
+        UnicodeString folder, pattern;
+        DWORD error;
+    } cases[] = {
+        {"an empty folder (only its dots)", scratch.path(), _D("*"), 0},
+        {"no name matches", scratch.path(), _D("*.xml"), ERROR_FILE_NOT_FOUND},
+        {"no such folder", scratch / _D("missing"), _D("*"), ERROR_PATH_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FolderEntries entries(c.folder, c.pattern);
+        EXPECT_EQ(entries.error(), c.error);
+        EXPECT_TRUE(entries.begin() == entries.end());
+    }
 }
