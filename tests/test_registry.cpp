@@ -3,6 +3,7 @@
 
 #include "tests/support/TestFiles.h"
 
+#include "winutil/folderEntries.h"
 #include "winutil/registry.h"
 #include "Registry.h"
 #include "SysUtils.h"
@@ -17,30 +18,16 @@
 
 namespace {
 
-const UnicodeString browserKeyText = _D("\nHKEY_CLASSES_ROOT\\htmlfile\\shell\\open\\command\n");
+using testfiles::ScratchFolder;
 
-std::wstring tempFolder()
-{
-    wchar_t folder[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH + 1, folder);
-    return folder;
-}
+const UnicodeString browserKeyText = _D("\nHKEY_CLASSES_ROOT\\htmlfile\\shell\\open\\command\n");
 
 std::vector<std::wstring> filesIn(const std::wstring& folder)
 {
     std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    unique_hfind search(h);
-    do {
-        std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(search.get(), &found));
+    for (const FolderEntry& entry : FolderEntries(folder)) names.push_back(entry.name.str());
     return names;
 }
-
-void removeTree(const std::wstring& folder) { testfiles::removeTree(UnicodeString(folder.c_str())); }
 
 void touch(const std::wstring& path)
 {
@@ -105,22 +92,6 @@ public:
         unique_hkey h;
         return RegOpenKeyExW(HKEY_CURRENT_USER, sub(key).c_str(), 0, KEY_READ, h.put()) == ERROR_SUCCESS;
     }
-
-private:
-    std::wstring path_;
-};
-
-// A folder of our own in the temporary folder, removed at the end.
-class TempDir {
-public:
-    explicit TempDir(const std::wstring& name)
-        : path_(tempFolder() + name + L"-" + std::to_wstring(GetCurrentProcessId()))
-    {
-        removeTree(path_);
-        CreateDirectoryW(path_.c_str(), nullptr);
-    }
-    ~TempDir() { removeTree(path_); }
-    const std::wstring& path() const { return path_; }
 
 private:
     std::wstring path_;
@@ -374,34 +345,34 @@ TEST(FindExecutableEx, FindsTheRegisteredProgramAndLeavesNoFileBehind)
     // The test prefix opens ".ini" files with Notepad (it registers nothing for ".html").
     wchar_t system[MAX_PATH] = {};
     GetSystemDirectoryW(system, MAX_PATH);
-    TempDir temp(L"vtfind");
-    PrivateTempFolder redirect(temp.path());
+    ScratchFolder temp(_D("vtfind"));
+    PrivateTempFolder redirect(temp.path().str());
     UnicodeString program = _D("stale");
     int code = FindExecutableEx(_D(".ini"), program);
     EXPECT_GT(code, 32);
     EXPECT_TRUE(SameText(program, UnicodeString(system) + _D("\\notepad.exe"))) << program;
-    EXPECT_TRUE(filesIn(temp.path()).empty());
+    EXPECT_TRUE(filesIn(temp.path().str()).empty());
 }
 
 TEST(FindExecutableEx, UnknownExtensionGivesEmptyPathAndLeavesNoFileBehind)
 {
-    TempDir temp(L"vtfind");
-    PrivateTempFolder redirect(temp.path());
+    ScratchFolder temp(_D("vtfind"));
+    PrivateTempFolder redirect(temp.path().str());
     UnicodeString program = _D("stale");
     int code = FindExecutableEx(_D(".vtNoSuchExtension"), program);
     EXPECT_LE(code, 32);
     EXPECT_EQ(program, UnicodeString());
-    EXPECT_TRUE(filesIn(temp.path()).empty());
+    EXPECT_TRUE(filesIn(temp.path().str()).empty());
 }
 
 TEST(FindExecutableEx, WithoutATemporaryFolderFindsNothingAndCreatesNothing)
 {
-    TempDir temp(L"vtfind");
-    PrivateTempFolder redirect(temp.path() + L"\\does not exist");
+    ScratchFolder temp(_D("vtfind"));
+    PrivateTempFolder redirect((temp / _D("does not exist")).str());
     UnicodeString program = _D("stale");
     EXPECT_LE(FindExecutableEx(_D(".HTML"), program), 32);
     EXPECT_EQ(program, UnicodeString());
-    EXPECT_TRUE(filesIn(temp.path()).empty());
+    EXPECT_TRUE(filesIn(temp.path().str()).empty());
 }
 
 // ---- getDefaultBrowserPath and openInBrowser -----------------------------------------------
@@ -522,10 +493,26 @@ TEST(OpenInBrowser, KeyWithoutCommandTellsTheUserOnce)
     EXPECT_EQ(ui.messages[0].text, _D("unable to open registry key") + browserKeyText);
 }
 
+// The wizard's web link says it with a text of its own table.
+TEST(OpenInBrowser, NoBrowserTellsTheCallersTextWhenGiven)
+{
+    BrowserSetup setup;
+    setup.key.createKey(L"command");
+    ScriptedModalUI ui;
+    std::vector<AnsiString> launched;
+    EXPECT_FALSE(openInBrowser(_D("http://example.org/"), setup.lookup(L"command"),
+                               [&](const AnsiString& cmd) { launched.push_back(cmd); }, _D("the caller's text")));
+    EXPECT_TRUE(launched.empty());
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, _D("the caller's text"));
+    EXPECT_EQ(ui.messages[0].type, mtError);
+    EXPECT_TRUE(ui.messages[0].buttons == TMsgDlgButtons{mbOK});
+}
+
 TEST(OpenInBrowser, StartsTheBrowserWithTheQuotedAddress)
 {
-    TempDir dir(L"vt browser");
-    const std::wstring program = dir.path() + L"\\web browser.exe";
+    ScratchFolder dir(_D("vt browser"));
+    const std::wstring program = (dir / _D("web browser.exe")).str();
     touch(program);
     const std::string programA = AnsiString(UnicodeString(program)).str();
 
@@ -561,11 +548,11 @@ TEST(OpenInBrowser, StartsTheBrowserWithTheQuotedAddress)
 
 TEST(BrowserCommandLine, QuotesTheProgramPathAndTheAddress)
 {
-    TempDir dir(L"vt browser");
-    const std::wstring blanks = dir.path() + L"\\my browser\\browser.exe";
-    const std::wstring decoy = dir.path() + L"\\my";  // where a split at the blank would start
-    const std::wstring plain = dir.path() + L"\\plain.exe";
-    CreateDirectoryW((dir.path() + L"\\my browser").c_str(), nullptr);
+    ScratchFolder dir(_D("vt browser"));
+    const std::wstring blanks = (dir / _D("my browser\\browser.exe")).str();
+    const std::wstring decoy = (dir / _D("my")).str();  // where a split at the blank would start
+    const std::wstring plain = (dir / _D("plain.exe")).str();
+    CreateDirectoryW((dir / _D("my browser")).c_str(), nullptr);
     touch(blanks);
     touch(decoy);
     touch(plain);

@@ -106,23 +106,23 @@ AnsiString browserCommandLine(const UnicodeString& browser, const UnicodeString&
     return AnsiString(quoteProgram(browser)) + AnsiString(" ") + AnsiString(quoteAddress(url));
 }
 
+UnicodeString noBrowserText() { return _D("unable to open registry key") + UnicodeString(browserKeyName); }
+
 bool openInBrowser(UnicodeString url, const TBrowserLookup& lookup,
-                   const std::function<void(const AnsiString& commandLine)>& launch)
+                   const std::function<void(const AnsiString& commandLine)>& launch, const UnicodeString& noBrowser)
 {
     UnicodeString browser = getDefaultBrowserPath(lookup);
     if (AnsiString(browser).IsEmpty()) {
-        MessageDlg(_D("unable to open registry key") + UnicodeString(browserKeyName), mtError, TMsgDlgButtons{mbOK},
-                   0);
+        MessageDlg(noBrowser, mtError, TMsgDlgButtons{mbOK}, 0);
         return false;
     }
     launch(browserCommandLine(browser, url));
     return true;
 }
 
-bool openInBrowser(UnicodeString url)
+bool openInBrowser(UnicodeString url, const UnicodeString& noBrowser)
 {
     // WinExec's result is not examined: true means the command was issued.
-    return openInBrowser(url, TBrowserLookup(), [](const AnsiString& commandLine) {
-        WinExec(commandLine.c_str(), SW_SHOW);
-    });
+    return openInBrowser(
+        url, TBrowserLookup(), [](const AnsiString& commandLine) { WinExec(commandLine.c_str(), SW_SHOW); }, noBrowser);
 }

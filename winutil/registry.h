@@ -23,9 +23,13 @@ UnicodeString readRegistryValue(HKEY root, UnicodeString keyPath);
 // is there, the user is told (string 1311) and the result is the empty string.
 UnicodeString getDefaultBrowserPath();
 
-// Opens `url` in the browser of getDefaultBrowserPath. False, after telling the user, when
-// there is none; true when the command was issued (not that the browser started).
-bool openInBrowser(UnicodeString url);
+// What openInBrowser tells the user when there is no browser, unless its caller gives a text.
+UnicodeString noBrowserText();
+
+// Opens `url` in the browser of getDefaultBrowserPath, through WinExec with SW_SHOW. False,
+// after an error box with `noBrowser` (and an OK button), when there is none; true when the
+// command was issued (not that the browser started).
+bool openInBrowser(UnicodeString url, const UnicodeString& noBrowser = noBrowserText());
 
 // The command line that starts `browser` (a program path or a registered command line) with
 // `url` as its last argument, in the ANSI code page. A program path, also the one at the
@@ -44,4 +48,5 @@ struct TBrowserLookup {
 UnicodeString getDefaultBrowserPath(const TBrowserLookup& lookup);
 // `launch` is handed the command line; production starts it with WinExec and SW_SHOW.
 bool openInBrowser(UnicodeString url, const TBrowserLookup& lookup,
-                   const std::function<void(const AnsiString& commandLine)>& launch);
+                   const std::function<void(const AnsiString& commandLine)>& launch,
+                   const UnicodeString& noBrowser = noBrowserText());

@@ -187,16 +187,7 @@ void TmainDlg::Label6Click(TObject*)
     ShellExecuteW(nullptr, L"open", mail.c_str(), nullptr, nullptr, SW_SHOW);
 }
 
-void TmainDlg::Label7Click(TObject*)
-{
-    UnicodeString browser = getDefaultBrowserPath();
-    if (browser.IsEmpty()) {
-        MessageDlg(stringResList[17], mtError, {mbOK}, 0);
-        return;
-    }
-    // The browser's path is quoted, so that a path with blanks cannot start another program.
-    WinExec(browserCommandLine(browser, productSettings::webAddress).c_str(), SW_SHOW);
-}
+void TmainDlg::Label7Click(TObject*) { openInBrowser(productSettings::webAddress, stringResList[17]); }
 
 void TmainDlg::Image2Click(TObject* Sender) { Label7Click(Sender); }
 void TmainDlg::Image3Click(TObject* Sender) { Label7Click(Sender); }
