@@ -70,6 +70,30 @@ UnicodeString linkTarget(IShellLinkW* link)
     return linkText<MAX_PATH>([&](wchar_t* b, int n) { return link->GetPath(b, n, nullptr, 0); });
 }
 
+// Writes a link with the parts of `cfg` to `linkPath`, replacing a file of that name. False
+// when COM or the shell link object is unavailable, when the target or the arguments are
+// refused, or when the file cannot be saved; any other part the link refuses keeps its
+// default. The icon is only set when the icon file exists.
+bool saveLink(const UnicodeString& linkPath, const TShortcutCfg& cfg)
+{
+    if (!fitsLinkPath(linkPath)) return false;
+
+    com_apartment com;
+    if (!comUsable(com)) return false;
+    ComPtr<IShellLinkW> link;
+    ComPtr<IPersistFile> file;
+    if (!createShellLink(link, file)) return false;
+
+    if (!cfg.target.IsEmpty() && FAILED(link->SetPath(cfg.target.c_str()))) return false;
+    if (!cfg.arguments.IsEmpty() && FAILED(link->SetArguments(cfg.arguments.c_str()))) return false;
+    if (!cfg.iconFile.IsEmpty() && FileExists(cfg.iconFile)) link->SetIconLocation(cfg.iconFile.c_str(), cfg.iconIndex);
+    if (!cfg.workingFolder.IsEmpty()) link->SetWorkingDirectory(cfg.workingFolder.c_str());
+    if (!cfg.description.IsEmpty()) link->SetDescription(cfg.description.c_str());
+    if (cfg.hotKey != 0) link->SetHotkey(cfg.hotKey);
+    if (cfg.showCmd != 0) link->SetShowCmd(cfg.showCmd);
+    return SUCCEEDED(file->Save(linkPath.c_str(), TRUE));
+}
+
 }  // namespace
 
 bool TWinShortCut::CreateShortcut(TShortcutCfg& cfg, int csidl)
@@ -83,23 +107,7 @@ bool TWinShortCut::CreateShortcut(TShortcutCfg& cfg, int csidl)
         if (!DirectoryExists(cfg.linkFolder)) return false;
         linkPath = IncludeTrailingPathDelimiter(cfg.linkFolder) + cfg.linkName + linkExtension;
     }
-    if (!fitsLinkPath(linkPath)) return false;
-
-    com_apartment com;
-    if (!comUsable(com)) return false;
-    ComPtr<IShellLinkW> link;
-    ComPtr<IPersistFile> file;
-    if (!createShellLink(link, file)) return false;
-
-    if (!cfg.target.IsEmpty() && FAILED(link->SetPath(cfg.target.c_str()))) return false;
-    if (!cfg.arguments.IsEmpty() && FAILED(link->SetArguments(cfg.arguments.c_str()))) return false;
-    // The optional parts: a part the link refuses is simply left at its default.
-    if (!cfg.iconFile.IsEmpty() && FileExists(cfg.iconFile)) link->SetIconLocation(cfg.iconFile.c_str(), cfg.iconIndex);
-    if (!cfg.workingFolder.IsEmpty()) link->SetWorkingDirectory(cfg.workingFolder.c_str());
-    if (!cfg.description.IsEmpty()) link->SetDescription(cfg.description.c_str());
-    if (cfg.hotKey != 0) link->SetHotkey(cfg.hotKey);
-    if (cfg.showCmd != 0) link->SetShowCmd(cfg.showCmd);
-    return SUCCEEDED(file->Save(linkPath.c_str(), TRUE));
+    return saveLink(linkPath, cfg);
 }
 
 bool TWinShortCut::CreateShortCut(const UnicodeString& target, const UnicodeString& description,
@@ -107,18 +115,11 @@ bool TWinShortCut::CreateShortCut(const UnicodeString& target, const UnicodeStri
 {
     UnicodeString desktop = getSystemPath(CSIDL_DESKTOPDIRECTORY);
     if (desktop.Length() <= 1) return false;
-    const UnicodeString linkPath = IncludeTrailingPathDelimiter(desktop) + linkName + linkExtension;
-    if (!fitsLinkPath(linkPath)) return false;
-
-    com_apartment com;
-    if (!comUsable(com)) return false;
-    ComPtr<IShellLinkW> link;
-    ComPtr<IPersistFile> file;
-    if (!createShellLink(link, file)) return false;
-    if (FAILED(link->SetPath(target.c_str()))) return false;
-    link->SetDescription(description.c_str());
-    link->SetShowCmd(SW_SHOW);
-    return SUCCEEDED(file->Save(linkPath.c_str(), TRUE));
+    TShortcutCfg cfg;
+    cfg.target = target;
+    cfg.description = description;
+    cfg.showCmd = SW_SHOW;
+    return saveLink(IncludeTrailingPathDelimiter(desktop) + linkName + linkExtension, cfg);
 }
 
 bool TWinShortCut::ReadShortcut(TShortcutCfg& cfg, const UnicodeString& linkPath)
