@@ -28,7 +28,8 @@ namespace {
 using testfiles::removeTree;
 using testfiles::unixFolderFromEnv;
 
-// Ends every process started from `folder` (the installed application of a test).
+// Ends every process started from `exe` (the installed application of a test). A program of
+// the same name elsewhere is another test program's (they share the prefix) and goes on.
 int endProcessesFrom(const UnicodeString& exe)
 {
     int ended = 0;
@@ -37,8 +38,15 @@ int endProcessesFrom(const UnicodeString& exe)
     entry.dwSize = sizeof entry;
     for (BOOL ok = Process32FirstW(snapshot, &entry); ok; ok = Process32NextW(snapshot, &entry)) {
         if (_wcsicmp(entry.szExeFile, ExtractFileName(exe).c_str()) != 0) continue;
-        HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
+        HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                               entry.th32ProcessID);
         if (!p) continue;
+        wchar_t image[MAX_PATH * 2] = {};
+        DWORD length = MAX_PATH * 2;
+        if (!QueryFullProcessImageNameW(p, 0, image, &length) || !SameText(UnicodeString(image), exe)) {
+            CloseHandle(p);
+            continue;
+        }
         TerminateProcess(p, 0);
         WaitForSingleObject(p, 5000);
         CloseHandle(p);
