@@ -219,8 +219,9 @@ void TLogLoader::run(std::size_t pieceBytes, std::size_t largestPieceBytes)
             file_, pieceBytes,
             [this](WideStdString&& piece) {
                 std::unique_lock<std::mutex> lock(mutex_);
-                taken_.wait(lock, [this] { return pieces_.size() < 2 || unbounded_ || cancel_.load(); });
+                taken_.wait(lock, [this] { return pieces_.size() < 2 || cancel_.load(); });
                 pieces_.push_back(std::move(piece));
+                ready_.notify_all();
             },
             &cancel_, largestPieceBytes);
     } catch (...) {
@@ -229,6 +230,7 @@ void TLogLoader::run(std::size_t pieceBytes, std::size_t largestPieceBytes)
     std::lock_guard<std::mutex> lock(mutex_);
     finished_ = true;
     succeeded_ = ok;
+    ready_.notify_all();
 }
 
 bool TLogLoader::next(WideStdString& piece)
@@ -253,14 +255,13 @@ bool TLogLoader::succeeded() const
     return succeeded_;
 }
 
-void TLogLoader::waitAndCopyRest(WideStdString& out)
+bool TLogLoader::waitNext(WideStdString& piece)
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        unbounded_ = true;
-    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    ready_.wait(lock, [this] { return !pieces_.empty() || finished_; });
+    if (pieces_.empty()) return false;
+    piece = std::move(pieces_.front());
+    pieces_.pop_front();
     taken_.notify_all();
-    if (worker_.joinable()) worker_.join();
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const WideStdString& piece : pieces_) out += piece;
+    return true;
 }

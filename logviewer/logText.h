@@ -78,9 +78,8 @@ public:
     bool finished() const;
     // After finished(): whether the whole file could be read.
     bool succeeded() const;
-    // Waits until the whole file is read and appends the pieces not yet taken to `out`,
-    // leaving them to be taken.
-    void waitAndCopyRest(WideStdString& out);
+    // The next piece, waiting for the worker to read it; false once every piece is taken.
+    bool waitNext(WideStdString& piece);
     // The file's size when the reading began.
     unsigned long long fileSize() const { return fileSize_; }
 
@@ -90,8 +89,8 @@ private:
     unsigned long long fileSize_ = 0;
     std::atomic<bool> cancel_{false};
     mutable std::mutex mutex_;
-    std::condition_variable taken_;  // a piece was taken, or the reading need not wait
-    bool unbounded_ = false;         // read to the end without waiting for the taker
+    std::condition_variable taken_;  // a piece was taken, or the reading is cancelled
+    std::condition_variable ready_;  // a piece was read, or the reading ended
     std::deque<WideStdString> pieces_;
     bool finished_ = false;
     bool succeeded_ = false;
