@@ -91,7 +91,9 @@ bool TLineBuffer::append(const WideChar* text, std::size_t length)
             lineBegin = oldLength + i + 1;
             added.push_back(static_cast<std::uint32_t>(lineBegin));
         }
-        starts_.reserve(starts_.size() + added.size());
+        // Grown by half at least, so that many small appends (a line at a time) stay cheap.
+        if (starts_.capacity() < starts_.size() + added.size())
+            starts_.reserve(std::max(starts_.size() + added.size(), starts_.capacity() + starts_.capacity() / 2));
         // The LF of a CR LF cut between two pieces: the line after it starts one later.
         if (lfAfterCR) starts_.back() = static_cast<std::uint32_t>(oldLength + 1);
         starts_.insert(starts_.end(), added.begin(), added.end());

@@ -193,7 +193,9 @@ bool readLogPieces(HANDLE file, std::size_t pieceBytes, const std::function<void
 
 // ---------------------------------------------------------------- TLogLoader
 
-TLogLoader::TLogLoader(HANDLE file, std::size_t pieceBytes, std::size_t largestPieceBytes) : file_(file)
+TLogLoader::TLogLoader(HANDLE file, std::size_t pieceBytes, std::size_t largestPieceBytes,
+                       std::function<void()> pieceReady)
+    : file_(file), pieceReady_(std::move(pieceReady))
 {
     LARGE_INTEGER size = {};
     if (GetFileSizeEx(file_, &size) && size.QuadPart > 0) fileSize_ = static_cast<unsigned long long>(size.QuadPart);
@@ -218,19 +220,25 @@ void TLogLoader::run(std::size_t pieceBytes, std::size_t largestPieceBytes)
         ok = readLogPieces(
             file_, pieceBytes,
             [this](WideStdString&& piece) {
-                std::unique_lock<std::mutex> lock(mutex_);
-                taken_.wait(lock, [this] { return pieces_.size() < 2 || cancel_.load(); });
-                pieces_.push_back(std::move(piece));
-                ready_.notify_all();
+                {
+                    std::unique_lock<std::mutex> lock(mutex_);
+                    taken_.wait(lock, [this] { return pieces_.size() < 2 || cancel_.load(); });
+                    pieces_.push_back(std::move(piece));
+                    ready_.notify_all();
+                }
+                if (pieceReady_) pieceReady_();
             },
             &cancel_, largestPieceBytes);
     } catch (...) {
         ok = false;  // out of memory: what was read stays, the rest is reported as unread
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    finished_ = true;
-    succeeded_ = ok;
-    ready_.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        finished_ = true;
+        succeeded_ = ok;
+        ready_.notify_all();
+    }
+    if (pieceReady_) pieceReady_();
 }
 
 bool TLogLoader::next(WideStdString& piece)

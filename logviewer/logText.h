@@ -66,8 +66,11 @@ HANDLE openLogForReading(const UnicodeString& fileName);
 // stops and waits for it.
 class TLogLoader {
 public:
-    // Takes the open file over. The pieces as readLogPieces makes them.
-    TLogLoader(HANDLE file, std::size_t pieceBytes, std::size_t largestPieceBytes);
+    // Takes the open file over. The pieces as readLogPieces makes them. `pieceReady`, when
+    // given, is called on the worker thread after each piece and at the end (a window thread
+    // that takes the pieces can be woken by a posted message rather than wait for a timer).
+    TLogLoader(HANDLE file, std::size_t pieceBytes, std::size_t largestPieceBytes,
+               std::function<void()> pieceReady = nullptr);
     ~TLogLoader();
     TLogLoader(const TLogLoader&) = delete;
     TLogLoader& operator=(const TLogLoader&) = delete;
@@ -86,6 +89,7 @@ public:
 private:
     void run(std::size_t pieceBytes, std::size_t largestPieceBytes);
     HANDLE file_;
+    std::function<void()> pieceReady_;
     unsigned long long fileSize_ = 0;
     std::atomic<bool> cancel_{false};
     mutable std::mutex mutex_;

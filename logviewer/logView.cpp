@@ -823,6 +823,17 @@ LRESULT TLogView::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
                  scrollX_ + static_cast<long long>(static_cast<int>(wParam)) * metrics().charWidth);
         return TRUE;
     case EM_SCROLLCARET: ensureCaretVisible(); return 0;
+    case EM_POSFROMCHAR: {
+        if (wParam > text_.length()) return -1;
+        const std::size_t line = text_.lineOf(wParam);
+        const int x = metrics().margin - scrollX_ + xOfColumn(line, wParam - text_.lineStart(line));
+        const long long y = (static_cast<long long>(line) - static_cast<long long>(topLine_)) * metrics().lineHeight;
+        return MAKELRESULT(static_cast<WORD>(x), static_cast<WORD>(y));
+    }
+    case EM_CHARFROMPOS: {
+        const std::size_t at = positionAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return MAKELRESULT(static_cast<WORD>(at), static_cast<WORD>(text_.lineOf(at)));
+    }
     case WM_DESTROY:
         if (dragging_) KillTimer(handle_, dragTimer);
         dragging_ = false;

@@ -36,8 +36,10 @@ std::size_t largestPiece(long long fileBytes)
 {
     return std::clamp<std::size_t>(static_cast<std::size_t>(fileBytes / 32), pieceBytes, 1 << 20);
 }
-// The timer that hands the memo its pieces, and how long one tick may take.
+// The memo takes its pieces when the worker posts that one is ready, and at a timer's tick
+// besides; one turn takes pieces for at most this long before the window's other messages.
 constexpr UINT_PTR loadTimer = 0x4C6F;
+constexpr UINT pieceReadyMessage = WM_APP + 0x4C6;
 constexpr DWORD tickMilliseconds = 30;
 
 // The bytes of a saved log: ANSI when the code page has every character (best-fit letters
@@ -419,7 +421,9 @@ void TshowLogDlg::startLoading(const UnicodeString& fileName)
     Memo1->Clear();
     Memo1->Reserve(bytes + bytes / 16 + 4);
     loadingFile_ = fileName;
-    loader_ = std::make_unique<TLogLoader>(file.release(), pieceBytes, largestPiece(size.QuadPart));
+    const HWND window = Handle();
+    loader_ = std::make_unique<TLogLoader>(file.release(), pieceBytes, largestPiece(size.QuadPart),
+                                           [window] { PostMessageW(window, pieceReadyMessage, 0, 0); });
     SetTimer(Handle(), loadTimer, USER_TIMER_MINIMUM, nullptr);
 }
 
@@ -475,7 +479,7 @@ void TshowLogDlg::stopLoading()
 
 LRESULT TshowLogDlg::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_TIMER && wParam == loadTimer) {
+    if ((message == WM_TIMER && wParam == loadTimer) || message == pieceReadyMessage) {
         feedMemo();
         return 0;
     }
