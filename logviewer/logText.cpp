@@ -160,7 +160,8 @@ HANDLE openLogForReading(const UnicodeString& fileName)
 }
 
 bool readLogPieces(HANDLE file, std::size_t pieceBytes, const std::function<void(WideStdString&&)>& sink,
-                   const std::atomic<bool>* cancel, std::size_t largestPieceBytes)
+                   const std::atomic<bool>* cancel, std::size_t largestPieceBytes,
+                   const std::function<WideStdString()>& spare)
 {
     TLogTextDecoder decoder;
     largestPieceBytes = std::max(largestPieceBytes, pieceBytes);
@@ -174,7 +175,8 @@ bool readLogPieces(HANDLE file, std::size_t pieceBytes, const std::function<void
         }
         DWORD got = 0;
         if (!ReadFile(file, buffer.data() + kept, static_cast<DWORD>(pieceBytes), &got, nullptr)) return false;
-        WideStdString piece;
+        WideStdString piece = spare ? spare() : WideStdString();
+        piece.clear();
         if (got == 0) {
             decoder.finish(buffer.data(), kept, piece);
             if (!piece.empty()) sink(std::move(piece));
@@ -228,7 +230,15 @@ void TLogLoader::run(std::size_t pieceBytes, std::size_t largestPieceBytes)
                 }
                 if (pieceReady_) pieceReady_();
             },
-            &cancel_, largestPieceBytes);
+            &cancel_, largestPieceBytes, [this] {
+                std::lock_guard<std::mutex> lock(mutex_);
+                WideStdString piece;
+                if (!spares_.empty()) {
+                    piece = std::move(spares_.front());
+                    spares_.pop_front();
+                }
+                return piece;
+            });
     } catch (...) {
         ok = false;  // out of memory: what was read stays, the rest is reported as unread
     }
@@ -249,6 +259,12 @@ bool TLogLoader::next(WideStdString& piece)
     pieces_.pop_front();
     taken_.notify_all();
     return true;
+}
+
+void TLogLoader::recycle(WideStdString&& piece)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (spares_.empty()) spares_.push_back(std::move(piece));  // one keeps the worker supplied
 }
 
 bool TLogLoader::finished() const

@@ -51,10 +51,12 @@ private:
 
 // Reads the open file from its start to its end in one pass and hands the text on in pieces
 // (lines may run on into the next piece): the first of `pieceBytes` bytes of the file, each
-// further one twice as many as the one before, up to `largestPieceBytes`.
-// False when a read fails or `cancel` becomes true.
+// further one twice as many as the one before, up to `largestPieceBytes`. `spare`, when
+// given, gives a string whose memory a piece may use (touching new memory costs more than
+// the conversion). False when a read fails or `cancel` becomes true.
 bool readLogPieces(HANDLE file, std::size_t pieceBytes, const std::function<void(WideStdString&& piece)>& sink,
-                   const std::atomic<bool>* cancel = nullptr, std::size_t largestPieceBytes = 0);
+                   const std::atomic<bool>* cancel = nullptr, std::size_t largestPieceBytes = 0,
+                   const std::function<WideStdString()>& spare = nullptr);
 
 // Opens a log for reading while others may write, rename or delete it (the log's own
 // program appends to it at any time). INVALID_HANDLE_VALUE when it cannot be opened.
@@ -77,6 +79,8 @@ public:
 
     // The next piece, if one is ready.
     bool next(WideStdString& piece);
+    // A piece that has been used: its memory serves a later piece.
+    void recycle(WideStdString&& piece);
     // True once every piece has been read (they may not all have been taken yet).
     bool finished() const;
     // After finished(): whether the whole file could be read.
@@ -96,6 +100,7 @@ private:
     std::condition_variable taken_;  // a piece was taken, or the reading is cancelled
     std::condition_variable ready_;  // a piece was read, or the reading ended
     std::deque<WideStdString> pieces_;
+    std::deque<WideStdString> spares_;
     bool finished_ = false;
     bool succeeded_ = false;
     std::thread worker_;

@@ -439,6 +439,7 @@ void TshowLogDlg::feedMemo()
             endLoading();
             return;
         }
+        loader_->recycle(std::move(piece));
         if (GetTickCount() - start >= tickMilliseconds) return;  // the rest at the next tick
     }
     if (readToTheEnd) endLoading();
@@ -453,6 +454,7 @@ void TshowLogDlg::finishLoading()
             memoFull_ = true;
             break;
         }
+        loader_->recycle(std::move(piece));
     }
     endLoading();
 }

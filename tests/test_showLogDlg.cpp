@@ -936,7 +936,8 @@ TEST_F(LogViewer, TheViewScrollsThroughABigLogByKeyboardAndWheel)
     const SCROLLINFO vertical = scrollInfo(h, SB_VERT);
     EXPECT_EQ(vertical.nMax, lineCount) << "every line and the empty one after the last break";
     EXPECT_EQ(static_cast<int>(vertical.nPage), page);
-    // A fixed-pitch font: the longest line's width is its length in characters.
+    // The longest line's width from its length, as a fixed-pitch font gives it (where the
+    // font falls back to a proportional one, lines painted can only widen it).
     TEXTMETRICW metrics = {};
     {
         HDC dc = GetDC(h);
