@@ -159,9 +159,14 @@ std::string runChild(const std::wstring& arguments)
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
-    const std::wstring output = std::wstring(temp) + L"win_logviewer-child.txt";
+    // A file of its own for every child: a Wine service that the first window program of the
+    // prefix starts inherits the child's output handle and may hold its file open for good.
+    static int serial = 0;
+    const std::wstring output = std::wstring(temp) + L"win_logviewer-child-" + std::to_wstring(GetCurrentProcessId()) +
+                                L"-" + std::to_wstring(++serial) + L".txt";
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE out = CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return std::string();
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
