@@ -7,7 +7,8 @@
 //     the longest time the window thread went without looking at its messages meanwhile;
 //   "show errors" and "save as ..." on the same log.
 // Peak memory growth: the peak working set over the working set before the work, against
-// the file's size.
+// the file's size. Processor time: the process's, all threads, from its start until the
+// whole log is in (a busy machine stretches the clock, much less the processor time).
 //
 //   win_logviewer FOLDER                       (makes the logs in FOLDER and measures)
 //   win_logviewer --child floor|viewer FILE    (one measured run; prints its figures)
@@ -32,6 +33,17 @@ double now()
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&counter);
     return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// The processor time (user and kernel, all threads) the process has used so far.
+double processorSeconds()
+{
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+    auto seconds = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
 }
 
 SIZE_T workingSet(bool peak)
@@ -70,8 +82,10 @@ bool makeLog(const std::wstring& name, long long bytes)
     return ok;
 }
 
-// Handles the messages that are there, one by one; the longest that one of them took.
-double pumpMessages()
+// Handles the messages that are there, one by one, calling `after` after each; the longest
+// that one of them took.
+template <class After>
+double pumpMessages(After&& after)
 {
     double longest = 0;
     MSG msg;
@@ -80,6 +94,7 @@ double pumpMessages()
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
         longest = std::max(longest, now() - start);
+        after();
         if (msg.message == WM_TIMER) break;  // a timer's message comes again whenever the queue is empty
     }
     return longest;
@@ -96,7 +111,7 @@ int childFloor(const std::wstring& name)
     const bool ok = ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) && got == bytes.size();
     CloseHandle(file);
     const double seconds = now() - start;
-    std::printf("%.3f %lld\n", seconds, static_cast<long long>(workingSet(true) - before));
+    std::printf("%.3f %lld %.3f\n", seconds, static_cast<long long>(workingSet(true) - before), processorSeconds());
     return ok ? 0 : 1;
 }
 
@@ -111,10 +126,12 @@ int childViewer(const std::wstring& name)
     while (dialog->loading()) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT);
         // The longest the window thread spent on one message: how long input could wait.
-        longestBusy = std::max(longestBusy, pumpMessages());
-        if (firstText < 0 && GetWindowTextLengthW(dialog->Memo1->Handle()) > 0) firstText = now() - start;
+        longestBusy = std::max(longestBusy, pumpMessages([&] {
+            if (firstText < 0 && GetWindowTextLengthW(dialog->Memo1->Handle()) > 0) firstText = now() - start;
+        }));
     }
     const double whole = now() - start;
+    const double processor = processorSeconds();
     if (firstText < 0) firstText = whole;
     const long long peak = static_cast<long long>(workingSet(true) - before);
     const int length = GetWindowTextLengthW(dialog->Memo1->Handle());
@@ -129,7 +146,8 @@ int childViewer(const std::wstring& name)
     dialog->btnSAveAs->Click();
     const double saveAs = now() - t;
     DeleteFileW(copy.c_str());
-    std::printf("%.3f %.3f %.3f %lld %.3f %.3f %d\n", firstText, whole, longestBusy, peak, showErrors, saveAs, length);
+    std::printf("%.3f %.3f %.3f %lld %.3f %.3f %d %.3f\n", firstText, whole, longestBusy, peak, showErrors, saveAs, length,
+                processor);
     delete dialog;
     return 0;
 }
@@ -141,9 +159,14 @@ std::string runChild(const std::wstring& arguments)
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
-    const std::wstring output = std::wstring(temp) + L"win_logviewer-child.txt";
+    // A file of its own for every child: a Wine service that the first window program of the
+    // prefix starts inherits the child's output handle and may hold its file open for good.
+    static int serial = 0;
+    const std::wstring output = std::wstring(temp) + L"win_logviewer-child-" + std::to_wstring(GetCurrentProcessId()) +
+                                L"-" + std::to_wstring(++serial) + L".txt";
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE out = CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return std::string();
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -193,21 +216,25 @@ int wmain(int argc, wchar_t** argv)
             return 1;
         }
         runChild(L"--child floor \"" + log + L"\"");  // warm-up: the file in the cache
-        double floorSeconds = 0, first = 0, whole = 0, busy = 0, showErrors = 0, saveAs = 0;
+        double floorSeconds = 0, first = 0, whole = 0, busy = 0, showErrors = 0, saveAs = 0, floorProcessor = 0,
+               viewerProcessor = 0;
         long long floorPeak = 0, viewerPeak = 0;
         int length = 0;
-        if (std::sscanf(runChild(L"--child floor \"" + log + L"\"").c_str(), "%lf %lld", &floorSeconds, &floorPeak) != 2 ||
-            std::sscanf(runChild(L"--child viewer \"" + log + L"\"").c_str(), "%lf %lf %lf %lld %lf %lf %d", &first,
-                        &whole, &busy, &viewerPeak, &showErrors, &saveAs, &length) != 7) {
+        if (std::sscanf(runChild(L"--child floor \"" + log + L"\"").c_str(), "%lf %lld %lf", &floorSeconds, &floorPeak,
+                        &floorProcessor) != 3 ||
+            std::sscanf(runChild(L"--child viewer \"" + log + L"\"").c_str(), "%lf %lf %lf %lld %lf %lf %d %lf", &first,
+                        &whole, &busy, &viewerPeak, &showErrors, &saveAs, &length, &viewerProcessor) != 8) {
             std::fprintf(stderr, "a measured run failed\n");
             return 1;
         }
         const double mb = static_cast<double>(bytes) / 1e6;
         std::printf("  %lld MB log: reading it alone %.3f s, peak memory growth %.0f MB (%.2f x the file)\n", megabytes,
                     floorSeconds, floorPeak / 1e6, floorPeak / 1e6 / mb);
-        std::printf("    viewer: first text shown after %.2f s (goal: at most 3 s), the whole log (%d characters) in "
-                    "the memo after %.2f s; the windows answered at least every %.2f s meanwhile\n",
+        std::printf("    viewer: first text shown after %.2f s, the whole log (%d characters) in the memo after %.2f s "
+                    "(goal: at most 3 s); the windows answered at least every %.2f s meanwhile\n",
                     first, length, whole, busy);
+        std::printf("    processor time of the whole process until then: viewer %.2f s, reading alone %.2f s\n",
+                    viewerProcessor, floorProcessor);
         std::printf("    viewer: peak memory growth %.0f MB = %.2f x the file (goal: at most 4 x)\n", viewerPeak / 1e6,
                     viewerPeak / 1e6 / mb);
         std::printf("    \"show errors\" %.2f s, \"save as ...\" %.2f s\n", showErrors, saveAs);

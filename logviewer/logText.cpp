@@ -160,7 +160,8 @@ HANDLE openLogForReading(const UnicodeString& fileName)
 }
 
 bool readLogPieces(HANDLE file, std::size_t pieceBytes, const std::function<void(WideStdString&&)>& sink,
-                   const std::atomic<bool>* cancel, std::size_t largestPieceBytes)
+                   const std::atomic<bool>* cancel, std::size_t largestPieceBytes,
+                   const std::function<WideStdString()>& spare)
 {
     TLogTextDecoder decoder;
     largestPieceBytes = std::max(largestPieceBytes, pieceBytes);
@@ -174,7 +175,8 @@ bool readLogPieces(HANDLE file, std::size_t pieceBytes, const std::function<void
         }
         DWORD got = 0;
         if (!ReadFile(file, buffer.data() + kept, static_cast<DWORD>(pieceBytes), &got, nullptr)) return false;
-        WideStdString piece;
+        WideStdString piece = spare ? spare() : WideStdString();
+        piece.clear();
         if (got == 0) {
             decoder.finish(buffer.data(), kept, piece);
             if (!piece.empty()) sink(std::move(piece));
@@ -193,7 +195,9 @@ bool readLogPieces(HANDLE file, std::size_t pieceBytes, const std::function<void
 
 // ---------------------------------------------------------------- TLogLoader
 
-TLogLoader::TLogLoader(HANDLE file, std::size_t pieceBytes, std::size_t largestPieceBytes) : file_(file)
+TLogLoader::TLogLoader(HANDLE file, std::size_t pieceBytes, std::size_t largestPieceBytes,
+                       std::function<void()> pieceReady)
+    : file_(file), pieceReady_(std::move(pieceReady))
 {
     LARGE_INTEGER size = {};
     if (GetFileSizeEx(file_, &size) && size.QuadPart > 0) fileSize_ = static_cast<unsigned long long>(size.QuadPart);
@@ -218,17 +222,33 @@ void TLogLoader::run(std::size_t pieceBytes, std::size_t largestPieceBytes)
         ok = readLogPieces(
             file_, pieceBytes,
             [this](WideStdString&& piece) {
-                std::unique_lock<std::mutex> lock(mutex_);
-                taken_.wait(lock, [this] { return pieces_.size() < 2 || unbounded_ || cancel_.load(); });
-                pieces_.push_back(std::move(piece));
+                {
+                    std::unique_lock<std::mutex> lock(mutex_);
+                    taken_.wait(lock, [this] { return pieces_.size() < 2 || cancel_.load(); });
+                    pieces_.push_back(std::move(piece));
+                    ready_.notify_all();
+                }
+                if (pieceReady_) pieceReady_();
             },
-            &cancel_, largestPieceBytes);
+            &cancel_, largestPieceBytes, [this] {
+                std::lock_guard<std::mutex> lock(mutex_);
+                WideStdString piece;
+                if (!spares_.empty()) {
+                    piece = std::move(spares_.front());
+                    spares_.pop_front();
+                }
+                return piece;
+            });
     } catch (...) {
         ok = false;  // out of memory: what was read stays, the rest is reported as unread
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    finished_ = true;
-    succeeded_ = ok;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        finished_ = true;
+        succeeded_ = ok;
+        ready_.notify_all();
+    }
+    if (pieceReady_) pieceReady_();
 }
 
 bool TLogLoader::next(WideStdString& piece)
@@ -239,6 +259,12 @@ bool TLogLoader::next(WideStdString& piece)
     pieces_.pop_front();
     taken_.notify_all();
     return true;
+}
+
+void TLogLoader::recycle(WideStdString&& piece)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (spares_.empty()) spares_.push_back(std::move(piece));  // one keeps the worker supplied
 }
 
 bool TLogLoader::finished() const
@@ -253,14 +279,13 @@ bool TLogLoader::succeeded() const
     return succeeded_;
 }
 
-void TLogLoader::waitAndCopyRest(WideStdString& out)
+bool TLogLoader::waitNext(WideStdString& piece)
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        unbounded_ = true;
-    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    ready_.wait(lock, [this] { return !pieces_.empty() || finished_; });
+    if (pieces_.empty()) return false;
+    piece = std::move(pieces_.front());
+    pieces_.pop_front();
     taken_.notify_all();
-    if (worker_.joinable()) worker_.join();
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const WideStdString& piece : pieces_) out += piece;
+    return true;
 }

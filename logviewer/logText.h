@@ -51,10 +51,12 @@ private:
 
 // Reads the open file from its start to its end in one pass and hands the text on in pieces
 // (lines may run on into the next piece): the first of `pieceBytes` bytes of the file, each
-// further one twice as many as the one before, up to `largestPieceBytes`.
-// False when a read fails or `cancel` becomes true.
+// further one twice as many as the one before, up to `largestPieceBytes`. `spare`, when
+// given, gives a string whose memory a piece may use (touching new memory costs more than
+// the conversion). False when a read fails or `cancel` becomes true.
 bool readLogPieces(HANDLE file, std::size_t pieceBytes, const std::function<void(WideStdString&& piece)>& sink,
-                   const std::atomic<bool>* cancel = nullptr, std::size_t largestPieceBytes = 0);
+                   const std::atomic<bool>* cancel = nullptr, std::size_t largestPieceBytes = 0,
+                   const std::function<WideStdString()>& spare = nullptr);
 
 // Opens a log for reading while others may write, rename or delete it (the log's own
 // program appends to it at any time). INVALID_HANDLE_VALUE when it cannot be opened.
@@ -66,33 +68,39 @@ HANDLE openLogForReading(const UnicodeString& fileName);
 // stops and waits for it.
 class TLogLoader {
 public:
-    // Takes the open file over. The pieces as readLogPieces makes them.
-    TLogLoader(HANDLE file, std::size_t pieceBytes, std::size_t largestPieceBytes);
+    // Takes the open file over. The pieces as readLogPieces makes them. `pieceReady`, when
+    // given, is called on the worker thread after each piece and at the end (a window thread
+    // that takes the pieces can be woken by a posted message rather than wait for a timer).
+    TLogLoader(HANDLE file, std::size_t pieceBytes, std::size_t largestPieceBytes,
+               std::function<void()> pieceReady = nullptr);
     ~TLogLoader();
     TLogLoader(const TLogLoader&) = delete;
     TLogLoader& operator=(const TLogLoader&) = delete;
 
     // The next piece, if one is ready.
     bool next(WideStdString& piece);
+    // A piece that has been used: its memory serves a later piece.
+    void recycle(WideStdString&& piece);
     // True once every piece has been read (they may not all have been taken yet).
     bool finished() const;
     // After finished(): whether the whole file could be read.
     bool succeeded() const;
-    // Waits until the whole file is read and appends the pieces not yet taken to `out`,
-    // leaving them to be taken.
-    void waitAndCopyRest(WideStdString& out);
+    // The next piece, waiting for the worker to read it; false once every piece is taken.
+    bool waitNext(WideStdString& piece);
     // The file's size when the reading began.
     unsigned long long fileSize() const { return fileSize_; }
 
 private:
     void run(std::size_t pieceBytes, std::size_t largestPieceBytes);
     HANDLE file_;
+    std::function<void()> pieceReady_;
     unsigned long long fileSize_ = 0;
     std::atomic<bool> cancel_{false};
     mutable std::mutex mutex_;
-    std::condition_variable taken_;  // a piece was taken, or the reading need not wait
-    bool unbounded_ = false;         // read to the end without waiting for the taker
+    std::condition_variable taken_;  // a piece was taken, or the reading is cancelled
+    std::condition_variable ready_;  // a piece was read, or the reading ended
     std::deque<WideStdString> pieces_;
+    std::deque<WideStdString> spares_;
     bool finished_ = false;
     bool succeeded_ = false;
     std::thread worker_;

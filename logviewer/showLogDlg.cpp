@@ -36,39 +36,63 @@ std::size_t largestPiece(long long fileBytes)
 {
     return std::clamp<std::size_t>(static_cast<std::size_t>(fileBytes / 32), pieceBytes, 1 << 20);
 }
-// The timer that hands the memo its pieces, and how long one tick may take.
+// The memo takes its pieces when the worker posts that one is ready, and at a timer's tick
+// besides; one turn takes pieces for at most this long before the window's other messages.
 constexpr UINT_PTR loadTimer = 0x4C6F;
+constexpr UINT pieceReadyMessage = WM_APP + 0x4C6;
 constexpr DWORD tickMilliseconds = 30;
 
 // The bytes of a saved log: ANSI when the code page has every character (best-fit letters
 // do not count), otherwise UTF-16 with its mark; saving never turns letters into question
-// marks. One conversion, straight from the text.
-std::string savedBytes(const UnicodeString& text)
+// marks. Made straight from the memo's text, which is not copied; every line ends with a
+// line break, the last one too.
+std::string savedBytes(const WideChar* text, std::size_t length)
 {
-    if (text.IsEmpty()) return std::string();
-    BOOL lost = FALSE;
-    const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), text.Length(), nullptr, 0,
-                                           nullptr, &lost);
     std::string bytes;
-    if (length > 0 && !lost) {
-        bytes.resize(static_cast<std::size_t>(length));
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), text.Length(), &bytes[0], length, nullptr,
-                            &lost);
-        if (!lost) return bytes;
+    if (length == 0) return bytes;
+    const bool endLine = text[length - 1] != L'\n' && text[length - 1] != L'\r';
+    // The conversion counts in int: a text of any length goes in steps, a pair of surrogates
+    // never cut.
+    constexpr std::size_t step = 1 << 26;
+    auto inSteps = [&](auto&& convert) {
+        for (std::size_t at = 0; at < length;) {
+            std::size_t count = std::min(step, length - at);
+            if (at + count < length && text[at + count - 1] >= 0xD800 && text[at + count - 1] < 0xDC00) --count;
+            if (!convert(text + at, static_cast<int>(count))) return false;
+            at += count;
+        }
+        return true;
+    };
+    std::size_t total = 0;
+    const bool ansi = inSteps([&](const WideChar* from, int count) {
+        BOOL lost = FALSE;
+        const int made = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, from, count, nullptr, 0, nullptr, &lost);
+        total += static_cast<std::size_t>(std::max(made, 0));
+        return made > 0 && !lost;
+    });
+    if (ansi) {
+        bytes.resize(total);
+        std::size_t at = 0;
+        const bool made = inSteps([&](const WideChar* from, int count) {
+            BOOL lost = FALSE;
+            const int got = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, from, count, &bytes[at],
+                                                static_cast<int>(std::min<std::size_t>(total - at, INT_MAX)), nullptr, &lost);
+            at += static_cast<std::size_t>(std::max(got, 0));
+            return got > 0 && !lost;
+        });
+        if (made && at == total) {
+            if (endLine) bytes += "\r\n";
+            return bytes;
+        }
     }
     bytes.assign("\xFF\xFE");
-    bytes.resize(2 + static_cast<std::size_t>(text.Length()) * 2);
-    for (int i = 0; i < text.Length(); ++i) {
-        const WideChar c = text.c_str()[i];
-        bytes[2 + 2 * i] = static_cast<char>(c & 0xFF);
-        bytes[3 + 2 * i] = static_cast<char>((c >> 8) & 0xFF);
+    bytes.resize(2 + length * 2);
+    for (std::size_t i = 0; i < length; ++i) {
+        bytes[2 + 2 * i] = static_cast<char>(text[i] & 0xFF);
+        bytes[3 + 2 * i] = static_cast<char>((text[i] >> 8) & 0xFF);
     }
+    if (endLine) bytes.append("\r\0\n\0", 4);
     return bytes;
-}
-
-bool endsWithLineBreak(const UnicodeString& text)
-{
-    return !text.IsEmpty() && (text[text.Length()] == _D('\n') || text[text.Length()] == _D('\r'));
 }
 
 UnicodeString systemNotepad()
@@ -227,11 +251,9 @@ void TshowLogDlg::createComponents()
     const TAnchors rightBottom = akRight | akBottom;
     Panel1 = placeControl<TPanel>(this, L"Panel1", this, 8, 8, 1177, 274, all);
     Panel1->SetCaption(_D("Panel1"));
-    // Scroll bars and wrapping are window styles: set before the memo gets its window.
-    Memo1 = placeControl<TMemo>(this, L"Memo1", Panel1, 8, 8, 899, 258, all, [](TMemo* memo) {
-        memo->ScrollBars = ssBoth;
-        memo->WordWrap = false;
-    });
+    // The text view paints only the lines in view, so a log of any size is held once and
+    // shown at once; it is read-only.
+    Memo1 = placeControl<TLogView>(this, L"Memo1", Panel1, 8, 8, 899, 258, all);
     Memo1->OnChange = bindEvent(this, &TshowLogDlg::Memo1Change);
     panelImage = placeControl<TPanel>(this, L"panelImage", Panel1, 913, 8, 253, 258, akTop | akRight);
     panelImage->BevelOuter = bvNone;
@@ -387,17 +409,21 @@ void TshowLogDlg::startLoading(const UnicodeString& fileName)
         WideStdString text;
         text.reserve(static_cast<std::size_t>(size.QuadPart) + 64);
         const bool read = readLogPieces(file.get(), pieceBytes, [&text](WideStdString&& piece) { text += piece; });
-        Memo1->ResetText(0);
-        Memo1->AppendText(UnicodeString(std::move(text)));
-        if (!read && (dlgOptions & logDlgOptions::reportLoadError)) showBox(stringResList[1139] + fileName, mtError);
+        Memo1->Clear();
+        const bool shown = Memo1->Append(text.data(), text.size());
+        if ((!read || !shown) && (dlgOptions & logDlgOptions::reportLoadError))
+            showBox(stringResList[1139] + fileName, mtError);
         return;
     }
-    // Big: the edit control gets room for the whole text once (a UTF-16 unit per byte at
-    // most, and a little for lone line breaks), then the pieces as they come.
+    // Big: the memo gets room for the whole text once (a UTF-16 unit per byte at most, and a
+    // little for lone line breaks), then the pieces as they come.
     const auto bytes = static_cast<std::size_t>(size.QuadPart);
-    Memo1->ResetText(bytes + bytes / 16 + 4);
+    Memo1->Clear();
+    Memo1->Reserve(bytes + bytes / 16 + 4);
     loadingFile_ = fileName;
-    loader_ = std::make_unique<TLogLoader>(file.release(), pieceBytes, largestPiece(size.QuadPart));
+    const HWND window = Handle();
+    loader_ = std::make_unique<TLogLoader>(file.release(), pieceBytes, largestPiece(size.QuadPart),
+                                           [window] { PostMessageW(window, pieceReadyMessage, 0, 0); });
     SetTimer(Handle(), loadTimer, USER_TIMER_MINIMUM, nullptr);
 }
 
@@ -408,11 +434,34 @@ void TshowLogDlg::feedMemo()
     const bool readToTheEnd = loader_->finished();
     WideStdString piece;
     while (loader_->next(piece)) {
-        Memo1->AppendText(UnicodeString(std::move(piece)));
+        if (!Memo1->Append(piece.data(), piece.size())) {
+            memoFull_ = true;  // no memory for more: what is shown stays, the rest is reported
+            endLoading();
+            return;
+        }
+        loader_->recycle(std::move(piece));
         if (GetTickCount() - start >= tickMilliseconds) return;  // the rest at the next tick
     }
-    if (!readToTheEnd) return;
-    const bool complete = loader_->succeeded();
+    if (readToTheEnd) endLoading();
+}
+
+void TshowLogDlg::finishLoading()
+{
+    if (!loader_) return;
+    WideStdString piece;
+    while (loader_->waitNext(piece)) {
+        if (!Memo1->Append(piece.data(), piece.size())) {
+            memoFull_ = true;
+            break;
+        }
+        loader_->recycle(std::move(piece));
+    }
+    endLoading();
+}
+
+void TshowLogDlg::endLoading()
+{
+    const bool complete = loader_->finished() && loader_->succeeded() && !memoFull_;
     const UnicodeString fileName = loadingFile_;
     stopLoading();
     std::vector<UnicodeString> blocks;
@@ -427,55 +476,27 @@ void TshowLogDlg::stopLoading()
     if (HandleAllocated()) KillTimer(Handle(), loadTimer);
     loader_.reset();
     loadingFile_ = UnicodeString();
+    memoFull_ = false;
 }
 
 LRESULT TshowLogDlg::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_TIMER && wParam == loadTimer) {
+    if ((message == WM_TIMER && wParam == loadTimer) || message == pieceReadyMessage) {
         feedMemo();
         return 0;
     }
     return TForm::wndProc(message, wParam, lParam);
 }
 
-// Lines added after the memo's text: on a line of their own, and the memo's text is not
-// read or replaced (the edit control would lay out all of it again).
+// Lines added after the memo's text, on a line of their own.
 void TshowLogDlg::appendBlock(const UnicodeString& block)
 {
     if (loader_) {
         afterLoading_.push_back(block);  // after the whole log
         return;
     }
-    bool lineOpen = false;
-    if (Memo1->HandleAllocated()) {
-        const HWND memo = Memo1->Handle();
-        const LRESULT length = GetWindowTextLengthW(memo);
-        // The last line is empty when the text ends with a line break.
-        const LRESULT lastLine = SendMessageW(memo, EM_LINEFROMCHAR, length, 0);
-        lineOpen = length > 0 && SendMessageW(memo, EM_LINEINDEX, lastLine, 0) != length;
-    } else {
-        const UnicodeString text = Memo1->Text();
-        lineOpen = !text.IsEmpty() && !endsWithLineBreak(text);
-    }
-    Memo1->AppendText(lineOpen ? _D("\r\n") + block : block);
-}
-
-UnicodeString TshowLogDlg::memoTextForSaving()
-{
-    UnicodeString text = Memo1->Text();
-    if (loader_) {
-        // Still loading: what the memo will show once the log is in.
-        WideStdString rest;
-        loader_->waitAndCopyRest(rest);
-        text += UnicodeString(std::move(rest));
-        for (const UnicodeString& block : afterLoading_) {
-            if (!text.IsEmpty() && !endsWithLineBreak(text)) text += _D("\r\n");
-            text += block;
-        }
-    }
-    // Every line ends with a line break, the last one too.
-    if (!text.IsEmpty() && !endsWithLineBreak(text)) text += _D("\r\n");
-    return text;
+    if (Memo1->LastLineOpen()) Memo1->Append(_D("\r\n"));
+    Memo1->Append(block);
 }
 
 void TshowLogDlg::FormCanResize(TObject*, int& newWidth, int& newHeight, bool& resize)
@@ -539,7 +560,9 @@ void TshowLogDlg::btnSAveAsClick(TObject*)
     SaveDialog1->DefaultExt = _D("log");
     SaveDialog1->EnableSizing = true;
     if (!SaveDialog1->Execute(Handle())) return;
-    if (!fileio::writeAll(SaveDialog1->FileName, savedBytes(memoTextForSaving())))
+    finishLoading();  // what the memo holds once the whole log is in
+    const TLineBuffer& text = Memo1->Buffer();
+    if (!fileio::writeAll(SaveDialog1->FileName, savedBytes(text.data(), text.length())))
         showBox(stringResList[1138] + SaveDialog1->FileName, mtError);
 }
 
@@ -556,7 +579,7 @@ void TshowLogDlg::btnClearScreenClick(TObject*)
 {
     stopLoading();
     afterLoading_.clear();
-    Memo1->ResetText(0);
+    Memo1->Clear();
 }
 
 void TshowLogDlg::btnShowErrorsClick(TObject*)

@@ -9,6 +9,7 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "StdCtrls2.h"
+#include "logviewer/logView.h"
 
 #include <functional>
 #include <map>
@@ -87,7 +88,7 @@ public:
     ~TshowLogDlg() override;
 
     TPanel* Panel1;
-    TMemo* Memo1;
+    TLogView* Memo1;
     TPanel* panelImage;
     TImage* Image1;
     TLabel* lblBytes;
@@ -149,16 +150,19 @@ protected:
     LRESULT wndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    // Loading the log into the memo: small logs at once, big ones read on a worker thread
-    // and handed to the memo piece by piece from a timer, so that input and painting come
-    // first. Lines that "show errors" adds meanwhile wait for the end of the log.
+    // Loading the log into the memo: small logs at once, big ones read and converted on a
+    // worker thread and taken by the memo piece by piece from a timer, so that input and
+    // painting come first. Lines that "show errors" adds meanwhile wait for the end of the log.
     void startLoading(const UnicodeString& fileName);
     void feedMemo();
+    // Takes the rest of the log at once, waiting for the worker (for "save as ...").
+    void finishLoading();
+    void endLoading();
     void stopLoading();
     void appendBlock(const UnicodeString& block);
-    UnicodeString memoTextForSaving();
     std::unique_ptr<TLogLoader> loader_;
     UnicodeString loadingFile_;
+    bool memoFull_ = false;  // the memo found no memory for a piece
     std::vector<UnicodeString> afterLoading_;
 
     void createComponents();

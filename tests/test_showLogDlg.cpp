@@ -1,6 +1,6 @@
 // The log viewer on real windows: option bits and button packing, one dialog per file
-// name, closing with and without freeing, geometry in the settings file, and what each
-// button does to the memo and the files.
+// name, closing with and without freeing, geometry in the settings file, what each button
+// does to the memo and the files, and the memo's text view (scrolling, selecting, copying).
 #include <gtest/gtest.h>
 
 #include "language/TLanguageSrc.h"
@@ -13,7 +13,9 @@
 #include "logviewer/showLogDlg.h"
 
 #include <climits>
+#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -805,4 +807,327 @@ TEST_F(LogViewer, StoredGeometryIsInDesignUnitsAtEveryScaling)
     GetWindowRect(again->Handle(), &window);
     EXPECT_EQ(window.right - window.left, MulDiv(again->minWidth, 120, 96));
     EXPECT_EQ(window.bottom - window.top, MulDiv(again->minHeight, 120, 96));
+}
+
+// ---- the text view ---------------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::wstring> bufferLines(const TLineBuffer& buffer)
+{
+    std::vector<std::wstring> lines;
+    for (size_t line = 0; line < buffer.lineCount(); ++line)
+        lines.emplace_back(buffer.data() + buffer.lineStart(line), buffer.lineLength(line));
+    return lines;
+}
+
+// One key pressed and released on `window` with the given modifiers, handled as the running
+// program handles it (the dialog's keyboard routing included).
+void press(HWND window, UINT key, bool shift = false, bool control = false)
+{
+    BYTE state[256] = {};
+    GetKeyboardState(state);
+    state[VK_SHIFT] = shift ? 0x80 : 0;
+    state[VK_CONTROL] = control ? 0x80 : 0;
+    SetKeyboardState(state);
+    PostMessageW(window, WM_KEYDOWN, key, 1);
+    PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+    Application->ProcessMessages();
+    state[VK_SHIFT] = state[VK_CONTROL] = 0;
+    SetKeyboardState(state);
+}
+
+SCROLLINFO scrollInfo(HWND window, int bar)
+{
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(window, bar, &info);
+    return info;
+}
+
+std::wstring clipboardText()
+{
+    if (!OpenClipboard(nullptr)) return L"<no clipboard>";
+    std::wstring text = L"<no text>";
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = chars;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+void emptyClipboard()
+{
+    if (!OpenClipboard(nullptr)) return;
+    EmptyClipboard();
+    CloseClipboard();
+}
+
+std::wstring selected(TLogView* view)
+{
+    return std::wstring(view->Buffer().data() + view->SelStart(), view->SelEnd() - view->SelStart());
+}
+
+}  // namespace
+
+// The index of line starts: every kind of line break, also one cut between two pieces,
+// gives the lines an edit control shows, and every position finds its line.
+TEST(LineBuffer, LinesOfEveryBreakAlsoWhenCutBetweenPieces)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> pieces;
+        std::vector<std::wstring> lines;
+        size_t longest;
+    };
+    const Case cases[] = {
+        {"empty", {}, {L""}, 0},
+        {"CR LF, CR and LF", {L"one\r\ntwo\rthree\nfour"}, {L"one", L"two", L"three", L"four"}, 5},
+        {"a break at the end: an empty last line", {L"one\r\n"}, {L"one", L""}, 3},
+        {"CR LF cut between two pieces", {L"one\r", L"\ntwo"}, {L"one", L"two"}, 3},
+        {"a lone CR, then CR LF cut", {L"a\r", L"\r", L"\nb"}, {L"a", L"", L"b"}, 1},
+        {"LF CR is two breaks", {L"a\n\rb"}, {L"a", L"", L"b"}, 1},
+        {"a line grown over pieces", {L"ab", L"cd", L"ef\r\ng"}, {L"abcdef", L"g"}, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TLineBuffer buffer;
+        for (const std::wstring& piece : c.pieces) ASSERT_TRUE(buffer.append(piece.data(), piece.size()));
+        EXPECT_EQ(bufferLines(buffer), c.lines);
+        EXPECT_EQ(buffer.longestLength(), c.longest);
+        for (size_t line = 0; line < buffer.lineCount(); ++line) {
+            const size_t next = line + 1 < buffer.lineCount() ? buffer.lineStart(line + 1) : buffer.length() + 1;
+            for (size_t at = buffer.lineStart(line); at < next; ++at) EXPECT_EQ(buffer.lineOf(at), line) << at;
+        }
+    }
+
+    // Past its reservation the text moves once and stays whole.
+    TLineBuffer grown;
+    ASSERT_TRUE(grown.reserve(16));
+    const std::wstring line = L"0123456789abcdef\r\n";
+    for (int i = 0; i < 200000; ++i) ASSERT_TRUE(grown.append(line.data(), line.size()));
+    EXPECT_EQ(grown.lineCount(), 200001u);
+    EXPECT_EQ(std::wstring(grown.data() + grown.lineStart(123456), grown.lineLength(123456)), L"0123456789abcdef");
+    grown.clear();
+    EXPECT_EQ(grown.lineCount(), 1u);
+    EXPECT_EQ(grown.length(), 0u);
+}
+
+// A big log in the view: the scroll bars span every line and the longest line, and the
+// keys and the wheel reach all of it.
+TEST_F(LogViewer, TheViewScrollsThroughABigLogByKeyboardAndWheel)
+{
+    std::string bytes = "\xEF\xBB\xBF";
+    const int lineCount = 30000, longLine = 1234;
+    for (int i = 0; i < lineCount; ++i)
+        bytes += "line " + std::to_string(i) + (i == longLine ? " " + std::string(400, 'x') : std::string()) + "\r\n";
+    writeFile(logFile, bytes);
+    TshowLogDlg* dialog = openLogForm(logFile, logDlgOptions::fixedPitchFont);
+    ASSERT_TRUE(waitForLoad(dialog));
+    TLogView* view = dialog->Memo1;
+    const HWND h = view->Handle();
+    const int page = view->PageLines();
+    ASSERT_GT(page, 3);
+
+    const SCROLLINFO vertical = scrollInfo(h, SB_VERT);
+    EXPECT_EQ(vertical.nMax, lineCount) << "every line and the empty one after the last break";
+    EXPECT_EQ(static_cast<int>(vertical.nPage), page);
+    // The longest line's width from its length, as a fixed-pitch font gives it (where the
+    // font falls back to a proportional one, lines painted can only widen it).
+    TEXTMETRICW metrics = {};
+    {
+        HDC dc = GetDC(h);
+        HGDIOBJ old = SelectObject(dc, view->Font().Handle());
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(h, dc);
+    }
+    const int longest = static_cast<int>(view->Lines()->Get(longLine).Length());
+    EXPECT_GE(scrollInfo(h, SB_HORZ).nMax, longest * metrics.tmAveCharWidth);
+    EXPECT_LT(scrollInfo(h, SB_HORZ).nMax, (longest + 4) * metrics.tmAveCharWidth);
+
+    view->SetFocus();
+    struct Step {
+        const char* what;
+        UINT key;
+        bool shift, control;
+        size_t topLine;  // expected after the key
+        size_t caretLine;
+    };
+    const size_t last = lineCount;  // the empty line after the last break
+    const size_t bottom = last + 1 - page;
+    const Step steps[] = {
+        {"Ctrl+End", VK_END, false, true, bottom, last},
+        {"Page Up", VK_PRIOR, false, false, bottom - page, last - page},
+        {"Up", VK_UP, false, false, bottom - page, last - page - 1},
+        {"Ctrl+Home", VK_HOME, false, true, 0, 0},
+        {"Page Down", VK_NEXT, false, false, static_cast<size_t>(page), static_cast<size_t>(page)},
+        {"Down", VK_DOWN, false, false, static_cast<size_t>(page), static_cast<size_t>(page) + 1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        press(h, s.key, s.shift, s.control);
+        EXPECT_EQ(view->TopLine(), s.topLine);
+        EXPECT_EQ(view->Buffer().lineOf(view->Caret()), s.caretLine);
+        EXPECT_EQ(static_cast<size_t>(SendMessageW(h, EM_GETFIRSTVISIBLELINE, 0, 0)), s.topLine);
+        EXPECT_EQ(scrollInfo(h, SB_VERT).nPos, static_cast<int>(s.topLine));
+    }
+
+    // End on the long line takes the view to its right end; Home back.
+    const size_t longStart = view->Buffer().lineStart(longLine);
+    SendMessageW(h, EM_SETSEL, longStart, longStart);
+    SendMessageW(h, EM_SCROLLCARET, 0, 0);
+    EXPECT_LE(view->TopLine(), static_cast<size_t>(longLine));
+    EXPECT_GT(view->TopLine() + page, static_cast<size_t>(longLine));
+    press(h, VK_END);
+    EXPECT_EQ(view->Caret(), view->Buffer().lineEnd(longLine));
+    EXPECT_GT(view->ScrollX(), 0);
+    EXPECT_EQ(scrollInfo(h, SB_HORZ).nPos, view->ScrollX());
+    press(h, VK_HOME);
+    EXPECT_EQ(view->ScrollX(), 0);
+
+    // The wheel scrolls the lines, not the caret.
+    UINT perNotch = 3;
+    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &perNotch, 0);
+    const size_t top = view->TopLine(), caret = view->Caret();
+    SendMessageW(h, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-2 * WHEEL_DELTA)), 0);
+    EXPECT_EQ(view->TopLine(), top + 2 * perNotch);
+    EXPECT_EQ(view->Caret(), caret);
+}
+
+// Selecting by keyboard and mouse, and copying what is selected (or everything).
+TEST_F(LogViewer, TheViewSelectsByKeyboardAndMouseAndCopies)
+{
+    writeFile(logFile, "first line\r\nsecond line\r\nthird\r\n");
+    TshowLogDlg* dialog = openLogForm(logFile, 0);
+    TLogView* view = dialog->Memo1;
+    const HWND h = view->Handle();
+    view->SetFocus();
+    // Where a position of the text is shown, a pixel inside its character cell.
+    auto pointOf = [h](size_t position) {
+        const LRESULT at = SendMessageW(h, EM_POSFROMCHAR, position, 0);
+        return MAKELPARAM(LOWORD(at), HIWORD(at) + 2);
+    };
+    auto keys = [h](std::vector<std::tuple<UINT, bool, bool>> list) {
+        return [h, list] {
+            for (const auto& k : list) press(h, std::get<0>(k), std::get<1>(k), std::get<2>(k));
+        };
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::wstring selection;
+    };
+    const Step steps[] = {
+        {"Ctrl+A", keys({{'A', false, true}}), L"first line\r\nsecond line\r\nthird\r\n"},
+        {"Right ends the selection", keys({{VK_RIGHT, false, false}}), L""},
+        {"Shift+Down, Shift+End from the start",
+         keys({{VK_HOME, false, true}, {VK_DOWN, true, false}, {VK_END, true, false}}), L"first line\r\nsecond line"},
+        {"Shift+Ctrl+Left takes a word back", keys({{VK_LEFT, true, true}}), L"first line\r\nsecond "},
+        {"a drag from the start of line 1 to that of line 2",
+         [&] {
+             SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, pointOf(0));
+             SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON, pointOf(5));
+             SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON, pointOf(12));
+             SendMessageW(h, WM_LBUTTONUP, 0, pointOf(12));
+         },
+         L"first line\r\n"},
+        {"Shift+click extends it", [&] { SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, pointOf(18));
+                                         SendMessageW(h, WM_LBUTTONUP, MK_SHIFT, pointOf(18)); },
+         L"first line\r\nsecond"},
+        {"a double click takes a word", [&] { SendMessageW(h, WM_LBUTTONDBLCLK, MK_LBUTTON, pointOf(27)); }, L"third"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        EXPECT_EQ(selected(view), s.selection);
+        DWORD from = 0, to = 0;
+        SendMessageW(h, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+        EXPECT_EQ(from, view->SelStart());
+        EXPECT_EQ(to, view->SelEnd());
+        emptyClipboard();
+        press(h, 'C', false, true);
+        // Nothing selected: everything is copied.
+        EXPECT_EQ(clipboardText(), s.selection.empty() ? std::wstring(L"first line\r\nsecond line\r\nthird\r\n") : s.selection);
+    }
+    // The same through the copy message, as a menu's "Copy" sends it.
+    emptyClipboard();
+    SendMessageW(h, EM_SETSEL, 6, 10);
+    SendMessageW(h, WM_COPY, 0, 0);
+    EXPECT_EQ(clipboardText(), L"line");
+    // Read-only: typing and pasting change nothing.
+    press(h, 'X');
+    SendMessageW(h, WM_CHAR, 'x', 0);
+    SendMessageW(h, WM_PASTE, 0, 0);
+    EXPECT_EQ(view->Text(), _D("first line\r\nsecond line\r\nthird\r\n"));
+}
+
+// What accessibility tools and tests read of the view: the whole text, a NUL of the file
+// shown as the placeholder with every line after it, and the lines by the edit control's
+// messages.
+TEST_F(LogViewer, TheViewAnswersTheEditControlsMessages)
+{
+    writeFile(logFile, std::string("one\r\ntw\0o\r\nthree", 16));
+    TshowLogDlg* dialog = openLogForm(logFile, 0);
+    const HWND h = dialog->Memo1->Handle();
+    const std::wstring expected = L"one\r\ntw\xFFFDo\r\nthree\r\n";
+    ASSERT_EQ(GetWindowTextLengthW(h), static_cast<int>(expected.size()));
+    std::wstring text(expected.size() + 1, L'#');
+    EXPECT_EQ(GetWindowTextW(h, &text[0], static_cast<int>(text.size())), static_cast<int>(expected.size()));
+    text.resize(expected.size());
+    EXPECT_EQ(text, expected);
+    wchar_t cut[5] = {L'#', L'#', L'#', L'#', L'#'};
+    EXPECT_EQ(GetWindowTextW(h, cut, 5), 4) << "a short buffer gets the start, ended";
+    EXPECT_EQ(std::wstring(cut), L"one\r");
+
+    struct Case {
+        UINT message;
+        WPARAM wParam;
+        LRESULT expected;
+    };
+    const Case cases[] = {
+        {EM_GETLINECOUNT, 0, 4}, {EM_LINEINDEX, 1, 5},   {EM_LINEINDEX, 3, 18}, {EM_LINEINDEX, 4, -1},
+        {EM_LINELENGTH, 6, 4},   {EM_LINEFROMCHAR, 9, 1}, {EM_LINEFROMCHAR, 10, 1}, {EM_LINEFROMCHAR, 11, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SendMessageW(h, c.message, c.wParam, 0), c.expected) << c.message << " " << c.wParam;
+
+    SetWindowTextW(h, L"replaced\r\nwhole");
+    EXPECT_EQ(memoLines(dialog), (std::vector<UnicodeString>{_D("replaced"), _D("whole")}));
+}
+
+// Lines added after the text keep what the reader looks at and has selected; "clear screen"
+// empties the view and its scroll range.
+TEST_F(LogViewer, AddedLinesKeepTheViewAndClearScreenEmptiesIt)
+{
+    std::string bytes;
+    for (int i = 0; i < 300; ++i) bytes += "line " + std::to_string(i) + (i % 50 == 0 ? " !ERROR!" : "") + "\r\n";
+    writeFile(logFile, bytes);
+    ErrLogFileName = logFile;
+    TshowLogDlg* dialog = openLogForm(logFile, 0);
+    TLogView* view = dialog->Memo1;
+    const HWND h = view->Handle();
+    SendMessageW(h, EM_LINESCROLL, 0, 100);
+    SendMessageW(h, EM_SETSEL, view->Buffer().lineStart(101), view->Buffer().lineEnd(101));
+    ASSERT_EQ(view->TopLine(), 100u);
+
+    dialog->btnShowErrors->Click();
+    EXPECT_EQ(view->TopLine(), 100u);
+    EXPECT_EQ(selected(view), L"line 101");
+    EXPECT_EQ(view->Lines()->Count(), 300 + 1 + 6 + 1);
+    EXPECT_EQ(scrollInfo(h, SB_VERT).nMax, 300 + 1 + 6 + 1 - 1) << "no empty line after the block";
+    EXPECT_EQ(view->Lines()->Get(301), _D("line 0 !ERROR!"));
+
+    dialog->btnClearScreen->Click();
+    EXPECT_EQ(view->Lines()->Count(), 0);
+    EXPECT_EQ(GetWindowTextLengthW(h), 0);
+    EXPECT_EQ(view->TopLine(), 0u);
+    EXPECT_EQ(view->SelEnd(), 0u);
+    EXPECT_EQ(scrollInfo(h, SB_VERT).nMax, 0);
+    dialog->btnShowErrors->Click();
+    EXPECT_EQ(view->Lines()->Get(0), UnicodeString(WideStdString(74, L'-'))) << "the block starts the emptied view";
 }

@@ -66,7 +66,7 @@ run "$ctl" wait TMainForm 10 menu 0/0 wait TshowLogDlg 20 dump >"$prefix.e2e.out
 cat "$prefix.e2e.out"
 check "the log viewer is titled with the log's path" grep -q -F 'TshowLogDlg "C:\users\Public\Documents\Tarnwick IT Solutions LTD' "$prefix.e2e.out"
 check "the log viewer shows the application's log" \
-  grep -q -E 'Edit "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}  vantrel downloader 0\.1\.0\.0 started in' "$prefix.e2e.out"
+  grep -q -E 'TLogView "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8}  vantrel downloader 0\.1\.0\.0 started in' "$prefix.e2e.out"
 check "the log viewer's buttons are in German" grep -q -F 'Button "Log öffnen"' "$prefix.e2e.out"
 check "the log tells the start" grep -q -a 'vantrel downloader 0.1.0.0 started in C:\\e2e app' "$data/vantrelDL.log"
 check "the log tells each language file" grep -q -a 'language file loaded: vantrelDL_fr.xml' "$data/vantrelDL.log"

@@ -1,0 +1,844 @@
+#include "logviewer/logView.h"
+
+#include "SysUtils.h"
+#include "WinHandle.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Characters measured or drawn in one call of the text functions: a line of millions of
+// characters (a log without line breaks) is walked in runs and drawn only where it shows.
+constexpr std::size_t longestRun = 1024;
+// Lines up to this length have their width measured when they are painted; a longer one's
+// width is estimated from its length.
+constexpr std::size_t measuredLineLength = 4096;
+// No line is laid out further to the right than this (pixels).
+constexpr int widestLine = 1 << 30;
+// While the mouse selects outside the view, the view scrolls on at this pace.
+constexpr UINT_PTR dragTimer = 1;
+constexpr UINT dragMilliseconds = 50;
+
+bool isHighSurrogate(WideChar c) { return c >= 0xD800 && c < 0xDC00; }
+bool isLowSurrogate(WideChar c) { return c >= 0xDC00 && c < 0xE000; }
+bool isBlank(WideChar c) { return c == L' ' || c == L'\t'; }
+
+// A device context of a window (the screen's for none), and one with a font selected.
+struct WindowDC {
+    HWND window;
+    HDC dc;
+    explicit WindowDC(HWND w) : window(w), dc(GetDC(w)) {}
+    ~WindowDC()
+    {
+        if (dc) ReleaseDC(window, dc);
+    }
+    WindowDC(const WindowDC&) = delete;
+    WindowDC& operator=(const WindowDC&) = delete;
+};
+
+class FontDC {
+public:
+    FontDC(HWND window, HFONT font) : dc_(window), font_(dc_.dc, font) {}
+    HDC get() const { return dc_.dc; }
+
+private:
+    WindowDC dc_;
+    unique_select_object font_;  // put back before the context is released
+};
+
+int textWidth(HDC dc, const WideChar* text, std::size_t length)
+{
+    SIZE size = {};
+    if (length > 0) GetTextExtentPoint32W(dc, text, static_cast<int>(length), &size);
+    return size.cx;
+}
+
+// A piece of a line that one call of the text functions takes: the text between two tabs,
+// at most longestRun characters, a surrogate pair never cut; or one tab. x is in pixels
+// from the line's start.
+struct Run {
+    std::size_t from, to;
+    int x, width;
+    bool tab;
+};
+
+// Walks a line run by run from its start; `visit` returns false to stop.
+template <class Visit>
+void walkLine(HDC dc, const WideChar* text, std::size_t length, int tabWidth, Visit&& visit)
+{
+    int x = 0;
+    for (std::size_t i = 0; i < length && x < widestLine;) {
+        Run run{i, i + 1, x, 0, text[i] == L'\t'};
+        if (run.tab) {
+            run.width = tabWidth - x % tabWidth;
+        } else {
+            std::size_t end = i;
+            while (end < length && end - i < longestRun && text[end] != L'\t') ++end;
+            if (end < length && isLowSurrogate(text[end]) && end - 1 > i) --end;
+            run.to = end;
+            run.width = textWidth(dc, text + i, end - i);
+        }
+        if (!visit(run)) return;
+        x += run.width;
+        i = run.to;
+    }
+}
+
+// A memory device context for drawing one line before it is shown.
+struct MemoryDC {
+    HDC dc;
+    explicit MemoryDC(HDC like) : dc(CreateCompatibleDC(like)) {}
+    ~MemoryDC() { if (dc) DeleteDC(dc); }
+    MemoryDC(const MemoryDC&) = delete;
+    MemoryDC& operator=(const MemoryDC&) = delete;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- TLogViewLines
+
+int TLogViewLines::Count() const
+{
+    const TLineBuffer& text = view_.Buffer();
+    if (text.empty()) return 0;
+    const std::size_t count = text.lineCount() - (text.endsWithLineBreak() ? 1 : 0);
+    return static_cast<int>(std::min<std::size_t>(count, INT_MAX));
+}
+
+UnicodeString TLogViewLines::Get(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw EStringListError(_D("List index out of bounds (") + UnicodeString(index) + _D(")"));
+    const TLineBuffer& text = view_.Buffer();
+    const auto line = static_cast<std::size_t>(index);
+    return UnicodeString(WideStdString(text.data() + text.lineStart(line), text.lineLength(line)));
+}
+
+void TLogViewLines::rebuild(const TStringList& lines)
+{
+    UnicodeString text = lines.Text();
+    // No line break after the last line, as a memo shows it.
+    if (text.Length() >= 2) text.SetLength(text.Length() - 2);
+    view_.SetText(text);
+}
+
+void TLogViewLines::Put(int index, const UnicodeString& text)
+{
+    TStringList lines;
+    lines.SetText(view_.Text());
+    lines.Put(index, text);
+    rebuild(lines);
+}
+
+void TLogViewLines::Insert(int index, const UnicodeString& text)
+{
+    if (index == Count()) {
+        Add(text);
+        return;
+    }
+    TStringList lines;
+    lines.SetText(view_.Text());
+    lines.Insert(index, text);
+    rebuild(lines);
+}
+
+int TLogViewLines::Add(const UnicodeString& text)
+{
+    const int index = Count();
+    if (view_.LastLineOpen()) view_.Append(_D("\r\n"));
+    // An empty line needs a line break of its own to count.
+    view_.Append(text.IsEmpty() ? UnicodeString(_D("\r\n")) : text);
+    return index;
+}
+
+void TLogViewLines::Delete(int index)
+{
+    TStringList lines;
+    lines.SetText(view_.Text());
+    lines.Delete(index);
+    rebuild(lines);
+}
+
+void TLogViewLines::Clear() { view_.Clear(); }
+
+void TLogViewLines::SetText(const UnicodeString& text) { view_.SetText(text); }
+
+// ---------------------------------------------------------------- TLogView
+
+TLogView::TLogView(TComponent* owner) : TWinControl(owner), lines_(*this)
+{
+    TabStop = true;
+    color_ = clWindow;
+    parentColor_ = false;
+}
+
+TLogView::~TLogView() = default;
+
+void TLogView::createParams(CreateParams& params) const
+{
+    TWinControl::createParams(params);
+    params.ownClassName = L"TLogView";
+    params.style |= WS_VSCROLL | WS_HSCROLL;
+    params.exStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TLogView::afterCreate() { updateScrollBars(); }
+
+void TLogView::fontChanged()
+{
+    metricsValid_ = false;
+    TWinControl::fontChanged();
+    if (!handle_) return;
+    if (caretShown_) {
+        DestroyCaret();
+        CreateCaret(handle_, nullptr, 1, metrics().lineHeight);
+        ShowCaret(handle_);
+    }
+    updateScrollBars();
+    scrollTo(static_cast<long long>(topLine_), scrollX_);
+    placeCaret();
+    InvalidateRect(handle_, nullptr, FALSE);
+}
+
+const TLogView::Metrics& TLogView::metrics() const
+{
+    if (metricsValid_) return metrics_;
+    FontDC dc(handle_, font_.Handle());
+    TEXTMETRICW tm = {};
+    GetTextMetricsW(dc.get(), &tm);
+    metrics_.lineHeight = std::max<int>(1, tm.tmHeight);
+    // A fixed-pitch font's average width is every character's: a line's width is its length.
+    metrics_.charWidth = std::max<int>(1, tm.tmAveCharWidth);
+    metrics_.tabWidth = 8 * metrics_.charWidth;
+    metrics_.margin = scaled(2);
+    metricsValid_ = true;
+    return metrics_;
+}
+
+int TLogView::clientPixelWidth() const
+{
+    RECT client = {};
+    if (handle_) GetClientRect(handle_, &client);
+    else client.right = scaled(width_);
+    return std::max<int>(0, client.right);
+}
+
+int TLogView::clientPixelHeight() const
+{
+    RECT client = {};
+    if (handle_) GetClientRect(handle_, &client);
+    else client.bottom = scaled(height_);
+    return std::max<int>(0, client.bottom);
+}
+
+int TLogView::PageLines() const { return std::max(1, clientPixelHeight() / metrics().lineHeight); }
+
+// ---- the text
+
+UnicodeString TLogView::Text() const { return UnicodeString(WideStdString(text_.data(), text_.length())); }
+
+void TLogView::SetText(const UnicodeString& text)
+{
+    text_.clear();
+    text_.append(text.c_str(), static_cast<std::size_t>(text.Length()));
+    textReplaced();
+}
+
+void TLogView::Clear()
+{
+    text_.clear();
+    textReplaced();
+}
+
+void TLogView::Reserve(std::size_t units) { text_.reserve(units); }
+
+void TLogView::textReplaced()
+{
+    topLine_ = 0;
+    scrollX_ = 0;
+    widest_ = 0;
+    anchor_ = caret_ = 0;
+    goalX_ = -1;
+    updateScrollBars();
+    placeCaret();
+    if (handle_) InvalidateRect(handle_, nullptr, FALSE);
+    if (OnChange) OnChange(this);
+}
+
+bool TLogView::Append(const WideChar* text, std::size_t length)
+{
+    if (length == 0) return true;
+    const std::size_t lastLine = text_.lineCount() - 1;
+    if (!text_.append(text, length)) return false;
+    updateScrollBars();
+    // Only what now shows is painted again: the lines in view stay where they were.
+    if (handle_ && lastLine < topLine_ + static_cast<std::size_t>(PageLines()) + 1) {
+        const int y = static_cast<int>(std::max<long long>(0, static_cast<long long>(lastLine) - static_cast<long long>(topLine_))) *
+                      metrics().lineHeight;
+        RECT changed = {0, y, clientPixelWidth(), clientPixelHeight()};
+        InvalidateRect(handle_, &changed, FALSE);
+    }
+    if (OnChange) OnChange(this);
+    return true;
+}
+
+// ---- measuring
+
+int TLogView::xOfColumn(std::size_t line, std::size_t column) const
+{
+    if (column == 0) return 0;
+    const WideChar* text = text_.data() + text_.lineStart(line);
+    FontDC dc(handle_, font_.Handle());
+    int result = -1, end = 0;
+    walkLine(dc.get(), text, text_.lineLength(line), metrics().tabWidth, [&](const Run& run) {
+        if (column < run.to) {
+            result = run.x + (column <= run.from ? 0 : textWidth(dc.get(), text + run.from, column - run.from));
+            return false;
+        }
+        end = run.x + run.width;
+        return true;
+    });
+    return result >= 0 ? result : end;
+}
+
+std::size_t TLogView::columnAtX(std::size_t line, int x) const
+{
+    const std::size_t length = text_.lineLength(line);
+    if (x <= 0 || length == 0) return 0;
+    const WideChar* text = text_.data() + text_.lineStart(line);
+    FontDC dc(handle_, font_.Handle());
+    std::size_t result = length;
+    walkLine(dc.get(), text, length, metrics().tabWidth, [&](const Run& run) {
+        if (x >= run.x + run.width) return true;
+        const int within = x - run.x;
+        if (run.tab) {
+            result = within * 2 < run.width ? run.from : run.to;
+            return false;
+        }
+        // The boundary nearest to x: past every character whose middle lies left of it.
+        const std::size_t count = run.to - run.from;
+        std::vector<int> ends(count);
+        SIZE size = {};
+        GetTextExtentExPointW(dc.get(), text + run.from, static_cast<int>(count), 0, nullptr, ends.data(), &size);
+        std::size_t k = 0;
+        for (int left = 0; k < count && within >= left + (ends[k] - left) / 2; left = ends[k], ++k) {
+        }
+        result = run.from + k;
+        return false;
+    });
+    if (result > 0 && result < length && isLowSurrogate(text[result]) && isHighSurrogate(text[result - 1])) --result;
+    return result;
+}
+
+int TLogView::lineWidth(HDC dc, std::size_t line) const
+{
+    const std::size_t length = text_.lineLength(line);
+    if (length > measuredLineLength)
+        return static_cast<int>(std::min<long long>(widestLine, static_cast<long long>(length) * metrics().charWidth));
+    int width = 0;
+    walkLine(dc, text_.data() + text_.lineStart(line), length, metrics().tabWidth, [&](const Run& run) {
+        width = run.x + run.width;
+        return true;
+    });
+    return width;
+}
+
+std::size_t TLogView::positionAt(int x, int y) const
+{
+    const int height = metrics().lineHeight;
+    const long long row = y >= 0 ? y / height : -((-y + height - 1) / height);
+    const long long last = static_cast<long long>(text_.lineCount()) - 1;
+    const auto line = static_cast<std::size_t>(std::clamp(static_cast<long long>(topLine_) + row, 0LL, last));
+    return text_.lineStart(line) + columnAtX(line, x - metrics().margin + scrollX_);
+}
+
+// ---- painting and scrolling
+
+void TLogView::paint(HDC target, const RECT& area)
+{
+    const int width = clientPixelWidth();
+    const int height = metrics().lineHeight;
+    if (width <= 0) return;
+    // Each line is drawn in a bitmap of one line and then shown, so that nothing flickers.
+    MemoryDC memory(target);
+    unique_hbitmap bitmap(CreateCompatibleBitmap(target, width, height));
+    if (!memory.dc || !bitmap) return;
+    unique_select_object selectBitmap(memory.dc, bitmap.get());
+    unique_select_object selectFont(memory.dc, font_.Handle());
+    const bool showSelection = Focused() && anchor_ != caret_;
+    int widest = widest_;
+    const std::size_t first = topLine_ + static_cast<std::size_t>(std::max(0L, area.top) / height);
+    int y = static_cast<int>(first - topLine_) * height;
+    for (std::size_t line = first; line < text_.lineCount() && y < area.bottom; ++line, y += height) {
+        paintLine(memory.dc, line, 0, width, showSelection);
+        BitBlt(target, 0, y, width, height, memory.dc, 0, 0, SRCCOPY);
+        widest = std::max(widest, lineWidth(memory.dc, line));
+    }
+    if (y < area.bottom) {
+        RECT rest = {0, y, width, area.bottom};
+        FillRect(target, &rest, colorBrush());
+    }
+    if (widest > widest_) {
+        // A painted line is wider than the lines measured so far: the scroll bar learns it.
+        widest_ = widest;
+        updateScrollBars();
+    }
+}
+
+void TLogView::paintLine(HDC dc, std::size_t line, int y, int width, bool showSelection)
+{
+    const int height = metrics().lineHeight;
+    RECT row = {0, y, width, y + height};
+    FillRect(dc, &row, colorBrush());
+    const std::size_t start = text_.lineStart(line);
+    const std::size_t length = text_.lineLength(line);
+    const WideChar* text = text_.data() + start;
+    // The selected columns of this line.
+    std::size_t selFrom = 0, selTo = 0;
+    if (showSelection && SelEnd() > start && SelStart() <= start + length) {
+        selFrom = std::max(SelStart(), start) - start;
+        selTo = std::min(SelEnd(), start + length) - start;
+    }
+    const COLORREF normal =
+        enabled_ ? ColorToRGB(font_.Color()) : GetSysColor(COLOR_GRAYTEXT);
+    const COLORREF selected = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    SetBkMode(dc, TRANSPARENT);
+    const int origin = metrics().margin - scrollX_;
+    walkLine(dc, text, length, metrics().tabWidth, [&](const Run& run) {
+        const int left = origin + run.x;
+        if (left >= width) return false;
+        if (left + run.width <= 0) return true;
+        const std::size_t a = std::clamp(selFrom, run.from, run.to), b = std::clamp(selTo, run.from, run.to);
+        int x = left;
+        auto part = [&](std::size_t from, std::size_t to, bool inSelection) {
+            if (from >= to) return;
+            const int partWidth =
+                run.tab || (from == run.from && to == run.to) ? run.width : textWidth(dc, text + from, to - from);
+            if (inSelection) {
+                RECT box = {x, y, x + partWidth, y + height};
+                FillRect(dc, &box, GetSysColorBrush(COLOR_HIGHLIGHT));
+            }
+            if (!run.tab) {
+                SetTextColor(dc, inSelection ? selected : normal);
+                ExtTextOutW(dc, x, y, 0, nullptr, text + from, static_cast<UINT>(to - from), nullptr);
+            }
+            x += partWidth;
+        };
+        part(run.from, a, false);
+        part(a, b, true);
+        part(b, run.to, false);
+        return true;
+    });
+}
+
+void TLogView::updateScrollBars()
+{
+    const Metrics& m = metrics();
+    widest_ = std::max(widest_, static_cast<int>(std::min<long long>(
+                                    widestLine, static_cast<long long>(text_.longestLength()) * m.charWidth)));
+    if (!handle_) return;
+    SCROLLINFO vertical = {};
+    vertical.cbSize = sizeof vertical;
+    vertical.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    vertical.nMax = static_cast<int>(std::min<std::size_t>(text_.lineCount() - 1, INT_MAX - 1));
+    vertical.nPage = static_cast<UINT>(PageLines());
+    vertical.nPos = static_cast<int>(std::min<std::size_t>(topLine_, INT_MAX));
+    SetScrollInfo(handle_, SB_VERT, &vertical, TRUE);
+    SCROLLINFO horizontal = vertical;
+    horizontal.nMax = widest_ + 2 * m.margin;
+    horizontal.nPage = static_cast<UINT>(clientPixelWidth());
+    horizontal.nPos = scrollX_;
+    SetScrollInfo(handle_, SB_HORZ, &horizontal, TRUE);
+}
+
+void TLogView::scrollTo(long long topLine, long long scrollX)
+{
+    const long long lines = static_cast<long long>(text_.lineCount());
+    const long long page = PageLines();
+    topLine = std::clamp(topLine, 0LL, std::max(0LL, lines - page));
+    const long long widest = static_cast<long long>(widest_) + 2 * metrics().margin + 1;
+    scrollX = std::clamp(scrollX, 0LL, std::max(0LL, widest - clientPixelWidth()));
+    if (static_cast<std::size_t>(topLine) == topLine_ && static_cast<int>(scrollX) == scrollX_) return;
+    topLine_ = static_cast<std::size_t>(topLine);
+    scrollX_ = static_cast<int>(scrollX);
+    updateScrollBars();
+    placeCaret();
+    if (handle_) InvalidateRect(handle_, nullptr, FALSE);
+}
+
+void TLogView::ensureCaretVisible()
+{
+    const std::size_t line = text_.lineOf(caret_);
+    const auto page = static_cast<std::size_t>(PageLines());
+    std::size_t top = topLine_;
+    if (line < top) top = line;
+    else if (line >= top + page) top = line - page + 1;
+    const int x = xOfColumn(line, caret_ - text_.lineStart(line));
+    const int visible = clientPixelWidth() - 2 * metrics().margin;
+    int scrollX = scrollX_;
+    if (x < scrollX) scrollX = std::max(0, x - visible / 4);
+    else if (x >= scrollX + visible) scrollX = x - visible * 3 / 4;
+    if (x > widest_) {
+        widest_ = x;  // a line wider than its estimate
+        updateScrollBars();
+    }
+    scrollTo(static_cast<long long>(top), scrollX);
+}
+
+void TLogView::placeCaret()
+{
+    if (!caretShown_ || !handle_) return;
+    const std::size_t line = text_.lineOf(caret_);
+    const long long row = static_cast<long long>(line) - static_cast<long long>(topLine_);
+    const int height = metrics().lineHeight;
+    if (row < -1 || row > PageLines() + 1) {
+        SetCaretPos(-height * 4, -height * 4);  // out of view
+        return;
+    }
+    const int x = metrics().margin - scrollX_ + xOfColumn(line, caret_ - text_.lineStart(line));
+    SetCaretPos(x, static_cast<int>(row) * height);
+}
+
+// ---- the caret and the selection
+
+void TLogView::SetSelection(std::size_t anchor, std::size_t caret)
+{
+    anchor_ = std::min(anchor, text_.length());
+    caret_ = std::min(caret, text_.length());
+    goalX_ = -1;
+    placeCaret();
+    if (handle_) InvalidateRect(handle_, nullptr, FALSE);
+}
+
+void TLogView::moveCaret(std::size_t position, bool extend, bool keepGoalX)
+{
+    if (!keepGoalX) goalX_ = -1;
+    const bool selectionShown = anchor_ != caret_;
+    caret_ = position;
+    if (!extend) anchor_ = position;
+    ensureCaretVisible();
+    placeCaret();
+    if (handle_ && (selectionShown || anchor_ != caret_)) InvalidateRect(handle_, nullptr, FALSE);
+}
+
+std::size_t TLogView::charLeft(std::size_t position) const
+{
+    if (position == 0) return 0;
+    const std::size_t line = text_.lineOf(position);
+    if (position == text_.lineStart(line)) return text_.lineEnd(line - 1);
+    const WideChar* text = text_.data();
+    --position;
+    if (position > 0 && isLowSurrogate(text[position]) && isHighSurrogate(text[position - 1])) --position;
+    return position;
+}
+
+std::size_t TLogView::charRight(std::size_t position) const
+{
+    const std::size_t line = text_.lineOf(position);
+    if (position >= text_.lineEnd(line)) return line + 1 < text_.lineCount() ? text_.lineStart(line + 1) : position;
+    const WideChar* text = text_.data();
+    ++position;
+    if (position < text_.lineEnd(line) && isLowSurrogate(text[position]) && isHighSurrogate(text[position - 1]))
+        ++position;
+    return position;
+}
+
+// Words are what lies between blanks; a line's end is a stop of its own.
+std::size_t TLogView::wordLeft(std::size_t position) const
+{
+    const std::size_t start = text_.lineStart(text_.lineOf(position));
+    if (position == start) return charLeft(position);
+    const WideChar* text = text_.data();
+    while (position > start && isBlank(text[position - 1])) --position;
+    while (position > start && !isBlank(text[position - 1])) --position;
+    return position;
+}
+
+std::size_t TLogView::wordRight(std::size_t position) const
+{
+    const std::size_t end = text_.lineEnd(text_.lineOf(position));
+    if (position >= end) return charRight(position);
+    const WideChar* text = text_.data();
+    while (position < end && !isBlank(text[position])) ++position;
+    while (position < end && isBlank(text[position])) ++position;
+    return position;
+}
+
+std::size_t TLogView::lineMove(std::size_t position, long long lines)
+{
+    const std::size_t line = text_.lineOf(position);
+    if (goalX_ < 0) goalX_ = xOfColumn(line, position - text_.lineStart(line));
+    const long long last = static_cast<long long>(text_.lineCount()) - 1;
+    const auto target = static_cast<std::size_t>(std::clamp(static_cast<long long>(line) + lines, 0LL, last));
+    return text_.lineStart(target) + columnAtX(target, goalX_);
+}
+
+bool TLogView::CopyToClipboard()
+{
+    std::size_t from = SelStart(), to = SelEnd();
+    if (from == to) from = 0, to = text_.length();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (to - from + 1) * sizeof(WideChar));
+    if (!memory) return false;
+    scope_exit freeMemory([&memory] {
+        if (memory) GlobalFree(memory);
+    });
+    auto* copy = static_cast<WideChar*>(GlobalLock(memory));
+    if (!copy) return false;
+    if (to > from) std::memcpy(copy, text_.data() + from, (to - from) * sizeof(WideChar));
+    copy[to - from] = L'\0';
+    GlobalUnlock(memory);
+    if (!OpenClipboard(handle_)) return false;
+    scope_exit closeClipboard([] { CloseClipboard(); });
+    EmptyClipboard();
+    if (!SetClipboardData(CF_UNICODETEXT, memory)) return false;
+    memory = nullptr;  // the clipboard's now
+    return true;
+}
+
+// ---- keyboard and mouse
+
+bool TLogView::keyDown(WPARAM key)
+{
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    // Without Shift, left and right first end a selection at its side.
+    const bool collapse = !shift && !control && anchor_ != caret_;
+    const std::size_t lineOfCaret = text_.lineOf(caret_);
+    const long long page = PageLines();
+    switch (key) {
+    case VK_LEFT: moveCaret(collapse ? SelStart() : control ? wordLeft(caret_) : charLeft(caret_), shift); return true;
+    case VK_RIGHT: moveCaret(collapse ? SelEnd() : control ? wordRight(caret_) : charRight(caret_), shift); return true;
+    case VK_UP: moveCaret(lineMove(caret_, -1), shift, true); return true;
+    case VK_DOWN: moveCaret(lineMove(caret_, 1), shift, true); return true;
+    case VK_PRIOR:
+    case VK_NEXT: {
+        const long long by = key == VK_PRIOR ? -page : page;
+        const std::size_t target = lineMove(caret_, by);
+        scrollTo(static_cast<long long>(topLine_) + by, scrollX_);
+        moveCaret(target, shift, true);
+        return true;
+    }
+    case VK_HOME: moveCaret(control ? 0 : text_.lineStart(lineOfCaret), shift); return true;
+    case VK_END: moveCaret(control ? text_.length() : text_.lineEnd(lineOfCaret), shift); return true;
+    case 'A':
+        if (!control) return false;
+        SelectAll();
+        return true;
+    case 'C':
+    case VK_INSERT:
+        if (!control) return false;
+        CopyToClipboard();
+        return true;
+    default: return false;
+    }
+}
+
+void TLogView::mouseWheel(int delta, bool horizontal)
+{
+    UINT perNotch = 3;
+    SystemParametersInfoW(horizontal ? SPI_GETWHEELSCROLLCHARS : SPI_GETWHEELSCROLLLINES, 0, &perNotch, 0);
+    wheelRest_ += delta;
+    const int notches = wheelRest_ / WHEEL_DELTA;
+    wheelRest_ -= notches * WHEEL_DELTA;
+    if (notches == 0) return;
+    if (horizontal) {
+        scrollTo(static_cast<long long>(topLine_),
+                 scrollX_ + static_cast<long long>(notches) * perNotch * metrics().charWidth);
+        return;
+    }
+    const long long lines = perNotch == WHEEL_PAGESCROLL ? PageLines() : static_cast<long long>(perNotch);
+    scrollTo(static_cast<long long>(topLine_) - notches * lines, scrollX_);
+}
+
+void TLogView::scrollBarMessage(int bar, WORD code)
+{
+    const bool vertical = bar == SB_VERT;
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_TRACKPOS;
+    GetScrollInfo(handle_, bar, &info);
+    long long position = vertical ? static_cast<long long>(topLine_) : scrollX_;
+    const long long step = vertical ? 1 : metrics().charWidth;
+    const long long page = vertical ? PageLines() : std::max(1, clientPixelWidth() - metrics().charWidth);
+    switch (code) {
+    case SB_LINEUP: position -= step; break;
+    case SB_LINEDOWN: position += step; break;
+    case SB_PAGEUP: position -= page; break;
+    case SB_PAGEDOWN: position += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: position = info.nTrackPos; break;
+    case SB_TOP: position = 0; break;
+    case SB_BOTTOM: position = LLONG_MAX / 4; break;
+    default: return;
+    }
+    if (vertical) scrollTo(position, scrollX_);
+    else scrollTo(static_cast<long long>(topLine_), position);
+}
+
+void TLogView::dragTo(int x, int y) { moveCaret(positionAt(x, y), true); }
+
+LRESULT TLogView::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(text_.length());
+    case WM_GETTEXT: {
+        if (wParam == 0 || !lParam) return 0;
+        const std::size_t count = std::min<std::size_t>(text_.length(), wParam - 1);
+        auto* out = reinterpret_cast<WideChar*>(lParam);
+        std::memcpy(out, text_.data(), count * sizeof(WideChar));
+        out[count] = L'\0';
+        return static_cast<LRESULT>(count);
+    }
+    case WM_SETTEXT:
+        SetText(lParam ? UnicodeString(reinterpret_cast<const WideChar*>(lParam)) : UnicodeString());
+        return TRUE;
+    case WM_SETFONT:
+        metricsValid_ = false;
+        return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(font_.Handle());
+    case WM_ERASEBKGND: return 1;  // the painting fills every pixel
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(handle_, &ps);
+        if (dc) paint(dc, ps.rcPaint);
+        EndPaint(handle_, &ps);
+        return 0;
+    }
+    case WM_SIZE: {
+        const LRESULT result = TWinControl::wndProc(message, wParam, lParam);
+        updateScrollBars();
+        scrollTo(static_cast<long long>(topLine_), scrollX_);
+        return result;
+    }
+    case WM_VSCROLL: scrollBarMessage(SB_VERT, LOWORD(wParam)); return 0;
+    case WM_HSCROLL: scrollBarMessage(SB_HORZ, LOWORD(wParam)); return 0;
+    case WM_MOUSEWHEEL: mouseWheel(GET_WHEEL_DELTA_WPARAM(wParam), false); return 0;
+    case WM_MOUSEHWHEEL: mouseWheel(GET_WHEEL_DELTA_WPARAM(wParam), true); return TRUE;
+    case WM_GETDLGCODE: {
+        LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL;
+        // Return stays in the text, as in a memo, rather than pressing a default button.
+        const auto* msg = reinterpret_cast<const MSG*>(lParam);
+        if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) code |= DLGC_WANTALLKEYS;
+        return code;
+    }
+    case WM_KEYDOWN:
+        if (keyDown(wParam)) return 0;
+        break;
+    case WM_CHAR: return 0;  // read-only: no character changes the text
+    case WM_SETFOCUS:
+        CreateCaret(handle_, nullptr, 1, metrics().lineHeight);
+        caretShown_ = true;
+        placeCaret();
+        ShowCaret(handle_);
+        InvalidateRect(handle_, nullptr, FALSE);
+        return 0;
+    case WM_KILLFOCUS:
+        caretShown_ = false;
+        DestroyCaret();
+        InvalidateRect(handle_, nullptr, FALSE);
+        return 0;
+    case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT) {
+            ::SetCursor(LoadCursorW(nullptr, IDC_IBEAM));
+            return TRUE;
+        }
+        break;
+    case WM_LBUTTONDOWN:
+        ::SetFocus(handle_);
+        moveCaret(positionAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), (wParam & MK_SHIFT) != 0);
+        dragging_ = true;
+        SetCapture(handle_);
+        SetTimer(handle_, dragTimer, dragMilliseconds, nullptr);
+        return 0;
+    case WM_LBUTTONDBLCLK: {
+        // The word under the mouse.
+        const std::size_t at = positionAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        const std::size_t line = text_.lineOf(at);
+        const WideChar* text = text_.data();
+        std::size_t from = at, to = at;
+        while (from > text_.lineStart(line) && !isBlank(text[from - 1])) --from;
+        while (to < text_.lineEnd(line) && !isBlank(text[to])) ++to;
+        SetSelection(from, to);
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (dragging_) dragTo(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+    case WM_TIMER:
+        if (wParam != dragTimer) break;
+        if (dragging_) {
+            // Held outside the view: the selection goes on, and the view with it.
+            POINT at;
+            RECT client;
+            GetCursorPos(&at);
+            ScreenToClient(handle_, &at);
+            GetClientRect(handle_, &client);
+            if (!PtInRect(&client, at)) dragTo(at.x, at.y);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+        if (dragging_) {
+            dragging_ = false;
+            KillTimer(handle_, dragTimer);
+            if (message == WM_LBUTTONUP) ReleaseCapture();
+        }
+        return 0;
+    case WM_COPY: CopyToClipboard(); return 0;
+    case WM_CUT:
+    case WM_PASTE:
+    case WM_CLEAR:
+    case WM_UNDO: return 0;  // read-only
+    // The edit control's messages that read the text and the selection.
+    case EM_GETSEL: {
+        if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(SelStart());
+        if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(SelEnd());
+        return SelEnd() <= 0xFFFF ? MAKELRESULT(SelStart(), SelEnd()) : -1;
+    }
+    case EM_SETSEL: {
+        const auto from = static_cast<int>(wParam), to = static_cast<int>(lParam);
+        if (from < 0) SetSelection(caret_, caret_);
+        else SetSelection(static_cast<std::size_t>(from), to < 0 ? text_.length() : static_cast<std::size_t>(to));
+        return 0;
+    }
+    case EM_GETLINECOUNT: return static_cast<LRESULT>(text_.lineCount());
+    case EM_GETFIRSTVISIBLELINE: return static_cast<LRESULT>(topLine_);
+    case EM_LINEFROMCHAR:
+        return static_cast<LRESULT>(
+            text_.lineOf(static_cast<int>(wParam) < 0 ? caret_ : std::min<std::size_t>(wParam, text_.length())));
+    case EM_LINEINDEX: {
+        const std::size_t line = static_cast<int>(wParam) < 0 ? text_.lineOf(caret_) : wParam;
+        return line < text_.lineCount() ? static_cast<LRESULT>(text_.lineStart(line)) : -1;
+    }
+    case EM_LINELENGTH:
+        return static_cast<LRESULT>(
+            text_.lineLength(text_.lineOf(static_cast<int>(wParam) < 0 ? caret_ : std::min<std::size_t>(wParam, text_.length()))));
+    case EM_LINESCROLL:
+        scrollTo(static_cast<long long>(topLine_) + static_cast<int>(lParam),
+                 scrollX_ + static_cast<long long>(static_cast<int>(wParam)) * metrics().charWidth);
+        return TRUE;
+    case EM_SCROLLCARET: ensureCaretVisible(); return 0;
+    case EM_POSFROMCHAR: {
+        if (wParam > text_.length()) return -1;
+        const std::size_t line = text_.lineOf(wParam);
+        const int x = metrics().margin - scrollX_ + xOfColumn(line, wParam - text_.lineStart(line));
+        const long long y = (static_cast<long long>(line) - static_cast<long long>(topLine_)) * metrics().lineHeight;
+        return MAKELRESULT(static_cast<WORD>(x), static_cast<WORD>(y));
+    }
+    case EM_CHARFROMPOS: {
+        const std::size_t at = positionAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return MAKELRESULT(static_cast<WORD>(at), static_cast<WORD>(text_.lineOf(at)));
+    }
+    case WM_DESTROY:
+        if (dragging_) KillTimer(handle_, dragTimer);
+        dragging_ = false;
+        break;
+    default: break;
+    }
+    return TWinControl::wndProc(message, wParam, lParam);
+}
