@@ -375,7 +375,7 @@ void TshowLogDlg::startLoading(const UnicodeString& fileName)
     unique_hfile file(openLogForReading(fileName));
     if (!file) {
         // The memo keeps what it showed.
-        if (dlgOptions & logDlgOptions::reportLoadError) showBox(stringResList[1139] + fileName, mtError);
+        if (dlgOptions & logDlgOptions::reportLoadError) showBox(stringResList[idLogFileNotOpened] + fileName, mtError);
         return;
     }
     stopLoading();
@@ -389,7 +389,7 @@ void TshowLogDlg::startLoading(const UnicodeString& fileName)
         const bool read = readLogPieces(file.get(), pieceBytes, [&text](WideStdString&& piece) { text += piece; });
         Memo1->ResetText(0);
         Memo1->AppendText(UnicodeString(std::move(text)));
-        if (!read && (dlgOptions & logDlgOptions::reportLoadError)) showBox(stringResList[1139] + fileName, mtError);
+        if (!read && (dlgOptions & logDlgOptions::reportLoadError)) showBox(stringResList[idLogFileNotOpened] + fileName, mtError);
         return;
     }
     // Big: the edit control gets room for the whole text once (a UTF-16 unit per byte at
@@ -418,7 +418,7 @@ void TshowLogDlg::feedMemo()
     std::vector<UnicodeString> blocks;
     blocks.swap(afterLoading_);
     for (const UnicodeString& block : blocks) appendBlock(block);
-    if (!complete && (dlgOptions & logDlgOptions::reportLoadError)) showBox(stringResList[1139] + fileName, mtError);
+    if (!complete && (dlgOptions & logDlgOptions::reportLoadError)) showBox(stringResList[idLogFileNotOpened] + fileName, mtError);
 }
 
 void TshowLogDlg::stopLoading()
@@ -540,16 +540,16 @@ void TshowLogDlg::btnSAveAsClick(TObject*)
     SaveDialog1->EnableSizing = true;
     if (!SaveDialog1->Execute(Handle())) return;
     if (!fileio::writeAll(SaveDialog1->FileName, savedBytes(memoTextForSaving())))
-        showBox(stringResList[1138] + SaveDialog1->FileName, mtError);
+        showBox(stringResList[idSaveFailed] + SaveDialog1->FileName, mtError);
 }
 
 void TshowLogDlg::btnClearLogClick(TObject*)
 {
-    if (TLanguage::MessageDlg(stringResList[1131], mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, mbOK) != mrYes) return;
+    if (TLanguage::MessageDlg(stringResList[idClearErrorLogQuestion], mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, mbOK) != mrYes) return;
     if (!ErrLogFileName.IsEmpty() && DeleteFileW(ErrLogFileName.c_str()))
-        showBox(stringResList[1132], mtInformation);
+        showBox(stringResList[idErrorLogCleared], mtInformation);
     else
-        showBox(stringResList[1133] + ErrLogFileName + stringResList[1134], mtInformation);
+        showBox(stringResList[idErrorLogNotClearedHead] + ErrLogFileName + stringResList[idErrorLogNotClearedTail], mtInformation);
 }
 
 void TshowLogDlg::btnClearScreenClick(TObject*)
@@ -564,7 +564,7 @@ void TshowLogDlg::btnShowErrorsClick(TObject*)
     // One pass over the error log in pieces: only the error lines are kept.
     unique_hfile file(openLogForReading(ErrLogFileName));
     if (!file) {
-        showBox(stringResList[1106] + ErrLogFileName, mtError);
+        showBox(stringResList[idErrorLogNotOpened] + ErrLogFileName, mtError);
         return;
     }
     const WideStdString marker(errorMarker);
@@ -595,7 +595,7 @@ void TshowLogDlg::btnShowErrorsClick(TObject*)
         }
         line.append(piece, start, WideStdString::npos);
     });
-    block += (stringResList[1130] + UnicodeString(errors) + _D(" --------------------------")).str();
+    block += (stringResList[idErrorsFound] + UnicodeString(errors) + _D(" --------------------------")).str();
     appendBlock(UnicodeString(std::move(block)));
 }
 

@@ -163,10 +163,10 @@ int setupMain(StartupPlatform& platform)
     if (!switches.error.IsEmpty() || switches.help) {
         bool bad = !switches.error.IsEmpty();
         if (silent) {
-            if (bad) log.entry(true, stringResList[61] + switches.error);
+            if (bad) log.entry(true, stringResList[idBadSwitch] + switches.error);
             return ending(exitBadCommandLine);  // nobody could read the usage text
         }
-        platform.showMessage(bad ? stringResList[61] + switches.error + _D("\r\n\r\n") + setupUsageText() : setupUsageText(), bad);
+        platform.showMessage(bad ? stringResList[idBadSwitch] + switches.error + _D("\r\n\r\n") + setupUsageText() : setupUsageText(), bad);
         return bad ? exitBadCommandLine : exitNormal;
     }
     if (logRefusal != 0) {
@@ -246,8 +246,8 @@ int setupMain(StartupPlatform& platform)
     int code = exitNormal;
     if (switches.scope == SetupSwitches::Scope::AllUsers && level != privAllUsers && withSwitches) {
         // All users were asked for, and this process may not install for them.
-        if (silent) log.entry(true, stringResList[62]);
-        else platform.showMessage(stringResList[62], true);
+        if (silent) log.entry(true, stringResList[idAllUsersNeedAdministrator]);
+        else platform.showMessage(stringResList[idAllUsersNeedAdministrator], true);
         code = exitElevationRefused;
     } else if (!withSwitches) {
         platform.runSetup(level);

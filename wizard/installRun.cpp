@@ -48,7 +48,7 @@ bool TmainDlg::createDir(UnicodeString path)
     // During a run the journal makes the folder, so that a failed run can remove it again.
     bool made = journal_ ? journal_->createFolders(path) : ForceDirectories(path);
     if (!made) {
-        MessageDlg(stringResList[19] + path + stringResList[20], mtError, {mbOK}, 0);
+        MessageDlg(stringResList[idFolderNotMade] + path + stringResList[idRestartAsAdministrator], mtError, {mbOK}, 0);
         ++errorCount;
         return false;
     }
@@ -87,7 +87,7 @@ bool TmainDlg::setOldCopiesAside(InstallJournal& journal)
         case InstallJournal::Aside::inUse:
             ++errorCount;
             installFailureId = idInstallFailedFileInUse;
-            Memo2->Lines()->Add(stringResList[46] + programPath + name);
+            Memo2->Lines()->Add(stringResList[idFileInUse] + programPath + name);
             return false;
         case InstallJournal::Aside::leftInPlace:
         case InstallJournal::Aside::notRecorded:
@@ -105,11 +105,11 @@ bool TmainDlg::setOldCopiesAside(InstallJournal& journal)
 
 void TmainDlg::rollBack(InstallJournal& journal)
 {
-    Memo2->Lines()->Add(stringResList[47]);
+    Memo2->Lines()->Add(stringResList[idUndoing]);
     for (const InstallJournal::UndoStep& step : journal.rollback()) {
-        int id = step.kind == InstallJournal::UndoStep::restored  ? 48
-                 : step.kind == InstallJournal::UndoStep::removed ? 49
-                                                                 : 50;
+        StringId id = step.kind == InstallJournal::UndoStep::restored  ? idUndoRestored
+                      : step.kind == InstallJournal::UndoStep::removed ? idUndoRemoved
+                                                                      : idUndoFailed;
         Memo2->Lines()->Add(stringResList[id] + step.path);
     }
 }
@@ -136,7 +136,7 @@ bool TmainDlg::unzipFiles()
     dataFolder = IncludeTrailingPathDelimiter(dataFolder);
     // "install" started the record when it made the program folder; a direct call starts it here.
     if (!journal_) journal_ = std::make_unique<InstallJournal>();
-    installFailureId = 15;
+    installFailureId = idInstallFailedRights;
 
     // 3, 4
     Memo2->Lines()->Clear();
@@ -172,19 +172,19 @@ bool TmainDlg::unzipFiles()
     if (extracted) {
         // 8: the preference file.
         UnicodeString preferenceFile = programPath + progID + _D(".ini");
-        Memo2->Lines()->Add(stringResList[21] + preferenceFile);
+        Memo2->Lines()->Add(stringResList[idCreatingFile] + preferenceFile);
         try {
             TStringList lines;
             lines.Add(_D("[PREFERENCES]"));
             lines.Add(allUsers() ? _D("ALLUSERS=1") : _D("ALLUSERS=0"));
             lines.SaveToFile(preferenceFile);
-            Memo2->Lines()->Add(stringResList[22]);
+            Memo2->Lines()->Add(stringResList[idFileCreated]);
         } catch (const EFCreateError& e) {
             // The old preference file, if there was one, is better than none.
             journal_->restore(preferenceFile);
             ++errorCount;
-            Memo2->Lines()->Add(stringResList[23]);
-            MessageDlg(stringResList[23] + preferenceFile + _D("\n") + e.Message, mtError, {mbOK}, 0);
+            Memo2->Lines()->Add(stringResList[idFileNotCreated]);
+            MessageDlg(stringResList[idFileNotCreated] + preferenceFile + _D("\n") + e.Message, mtError, {mbOK}, 0);
         }
 
         // 9-11: the links.
@@ -203,14 +203,14 @@ bool TmainDlg::unzipFiles()
         if (cbCreateDesktopIcon->Checked()) {
             if (!shortcuts.CreateShortcut(link, allUsers() ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOP)) {
                 ++errorCount;
-                Memo2->Lines()->Add(stringResList[25]);
+                Memo2->Lines()->Add(stringResList[idDesktopIconFailed]);
             }
         }
         if (cbCreateStartMenuItem->Checked()) {
             link.linkFolder = startMenuFolder;
             if (!shortcuts.CreateShortcut(link, -1)) {
                 ++errorCount;
-                Memo2->Lines()->Add(stringResList[26]);
+                Memo2->Lines()->Add(stringResList[idStartMenuItemFailed]);
             }
             link.linkName = _D("uninstall");
             link.target = programPath + _D("vantrelDLUninst.exe");
@@ -218,7 +218,7 @@ bool TmainDlg::unzipFiles()
             link.workingFolder = _D("c:\\");
             if (!shortcuts.CreateShortcut(link, -1)) {
                 ++errorCount;
-                Memo2->Lines()->Add(stringResList[27]);
+                Memo2->Lines()->Add(stringResList[idUninstallItemFailed]);
             }
         }
 
@@ -233,7 +233,7 @@ bool TmainDlg::unzipFiles()
                          uninstall.writeString(_D("desktopIcon"), desktopLink);
         if (!described) {
             ++errorCount;
-            Memo2->Lines()->Add(stringResList[45] + uninstallFile);
+            Memo2->Lines()->Add(stringResList[idUninstallDescriptionFailed] + uninstallFile);
         }
         result = true;
         // The run is complete: the old copies and the temporaries go.
@@ -245,7 +245,7 @@ bool TmainDlg::unzipFiles()
             !writeInstalledProgramEntry(allUsers() ? EntryScope::AllUsers : EntryScope::CurrentUser,
                                         entryForInstallation(programPath))) {
             ++errorCount;
-            Memo2->Lines()->Add(stringResList[63]);
+            Memo2->Lines()->Add(stringResList[idProgramEntryFailed]);
         }
     }
     journal_.reset();
@@ -253,6 +253,6 @@ bool TmainDlg::unzipFiles()
     // 13, 14; a cancelled run was undone and the program ends without a summary.
     tz.reset();
     if (cancelRequested_ && !result) return false;
-    MessageDlg(errorCount != 0 ? stringResList[28] : stringResList[29], mtInformation, {mbOK}, 0);
+    MessageDlg(errorCount != 0 ? stringResList[idInstalledWithErrors] : stringResList[idInstalledSuccessfully], mtInformation, {mbOK}, 0);
     return result;
 }

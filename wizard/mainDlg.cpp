@@ -176,17 +176,17 @@ void TmainDlg::FormShow(TObject*)
         edProgramPath->SetText(ExcludeTrailingPathDelimiter(getProgramPath()) + _D("_") + user + _D("\\"));
     programPath = IncludeTrailingPathDelimiter(edProgramPath->Text()) + compID + _D("\\") + progID + _D("\\");
     cbInstallForAllUsers->SetChecked(privilegeLevel == privAllUsers);
-    Memo1->Lines()->SetText(stringResList[0]);
+    Memo1->Lines()->SetText(stringResList[idLicence]);
 
-    Label1->SetCaption(stringResList[1]);
-    cbCreateDesktopIcon->SetCaption(stringResList[3]);
-    cbCreateStartMenuItem->SetCaption(stringResList[4]);
-    cbStartProgAfterInstall->SetCaption(stringResList[5]);
-    btnBack->SetCaption(stringResList[6]);
-    btnCancel->SetCaption(stringResList[7]);
-    btnOK->SetCaption(stringResList[8]);
-    cbAgree->SetCaption(stringResList[9]);
-    cbInstallForAllUsers->SetCaption(stringResList[32]);
+    Label1->SetCaption(stringResList[idInstallInto]);
+    cbCreateDesktopIcon->SetCaption(stringResList[idCreateDesktopIcon]);
+    cbCreateStartMenuItem->SetCaption(stringResList[idCreateStartMenuItem]);
+    cbStartProgAfterInstall->SetCaption(stringResList[idStartAfterInstall]);
+    btnBack->SetCaption(stringResList[idBack]);
+    btnCancel->SetCaption(stringResList[idCancel]);
+    btnOK->SetCaption(stringResList[idContinue]);
+    cbAgree->SetCaption(stringResList[idIAgree]);
+    cbInstallForAllUsers->SetCaption(stringResList[idInstallForAllUsers]);
     applyWizardDefaults(*this);
     fitCaptions();
 }

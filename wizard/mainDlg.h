@@ -6,6 +6,7 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "payload/payloadTable.h"
+#include "winutil/stringIds.h"
 #include "startup/startup.h"
 
 #include <atomic>
@@ -65,8 +66,8 @@ public:
     enum class InstallOutcome { notRun, folderRefused, notEnoughSpace, folderNotCreated, failed, completedWithErrors, completed };
     InstallOutcome installOutcome = InstallOutcome::notRun;
     // The string id of the message that closes a failed run: why it failed, as far as the
-    // run could tell (a file in use, a full disk, something in the way), else id 15.
-    int installFailureId = 15;
+    // run could tell (a file in use, a full disk, something in the way), else the rights.
+    int installFailureId = idInstallFailedRights;
     // The payload that "install" checks and installs: the embedded one (tests give a copy).
     const PayloadFile* payload = payloadFiles;
     int payloadCount = payloadFileCount;

@@ -36,7 +36,7 @@ bool TmainDlg::chkFreeDiskSpace(int neededMegabytesAsked)
     // A disk that cannot be asked (the folder does not exist yet) passes.
     if (freeMegabytes == -1.0) return true;
     if (neededMegabytesAsked > freeMegabytes) {
-        MessageDlg(stringResList[12] + FloatToStrF(freeMegabytes, ffFixed, 3, 2), mtError, {mbOK}, 0);
+        MessageDlg(stringResList[idNotEnoughSpace] + FloatToStrF(freeMegabytes, ffFixed, 3, 2), mtError, {mbOK}, 0);
         return false;
     }
     return true;
@@ -47,7 +47,7 @@ void TmainDlg::btnOKClick(TObject*)
     switch (currentStep) {
     case 1:
         if (!chkFreeDiskSpace(neededMegabytes)) return;
-        btnOK->SetCaption(stringResList[10]);
+        btnOK->SetCaption(stringResList[idInstall]);
         btnBack->SetVisible(true);
         btnBack->SetEnabled(true);
         PanelFirstStep->SetVisible(false);
@@ -74,7 +74,7 @@ void TmainDlg::btnOKClick(TObject*)
         }
         if (damaged >= 0) {
             installOutcome = InstallOutcome::failed;
-            MessageDlg(stringResList[44] + payload[damaged].fileName, mtError, {mbOK}, 0);
+            MessageDlg(stringResList[idDamagedSetup] + payload[damaged].fileName, mtError, {mbOK}, 0);
             setSetupExitCode(exitDamagedPayload);
             Application->Terminate();
             return;
@@ -96,7 +96,7 @@ void TmainDlg::btnOKClick(TObject*)
         if (!DirectoryExists(programPath) && !journal_->createFolders(programPath)) {
             journal_->rollback();
             journal_.reset();
-            MessageDlg(stringResList[14], mtError, {mbOK}, 0);
+            MessageDlg(stringResList[idFolderNotCreated], mtError, {mbOK}, 0);
             return;
         }
         edProgramPath->SetEnabled(false);
@@ -113,13 +113,13 @@ void TmainDlg::btnOKClick(TObject*)
         }
         if (!installed) {
             installOutcome = InstallOutcome::failed;
-            // Why, as far as the run could tell; id 15 (rights) otherwise.
+            // Why, as far as the run could tell; the rights otherwise.
             MessageDlg(stringResList[installFailureId], mtError, {mbOK}, 0);
             Application->Terminate();
         } else {
             installOutcome = errorCount == 0 ? InstallOutcome::completed : InstallOutcome::completedWithErrors;
         }
-        btnOK->SetCaption(stringResList[11]);
+        btnOK->SetCaption(stringResList[idFinish]);
         currentStep = 3;
         // "cancel" after the last file, while the links were made: the run was complete.
         if (cancelRequested_) Close();
@@ -135,7 +135,7 @@ void TmainDlg::btnOKClick(TObject*)
             Close();
             return;
         }
-        MessageDlg(stringResList[16], mtError, {mbOK}, 0);
+        MessageDlg(stringResList[idProgramNotStarted], mtError, {mbOK}, 0);
         break;
     default:
         break;
@@ -148,7 +148,7 @@ void TmainDlg::btnBackClick(TObject*)
     if (currentStep == 3) {
         Memo2->Lines()->Clear();
         enableOptions();
-        btnOK->SetCaption(stringResList[10]);
+        btnOK->SetCaption(stringResList[idInstall]);
         currentStep = 2;
         return;
     }
@@ -157,7 +157,7 @@ void TmainDlg::btnBackClick(TObject*)
     btnBack->SetEnabled(false);
     PanelFirstStep->SetVisible(true);
     PanelSecondStep->SetVisible(false);
-    btnOK->SetCaption(stringResList[8]);
+    btnOK->SetCaption(stringResList[idContinue]);
 }
 
 void TmainDlg::btnCancelClick(TObject*) { Close(); }
@@ -176,7 +176,7 @@ void TmainDlg::btnGetInstallFolderClick(TObject*)
     folder = ExpandFileName(folder);
     // The dialog must be able to come in front of the always-on-top wizard.
     SetFormStyle(fsNormal);
-    if (SelectDirectory(stringResList[18], UnicodeString(), folder, folderDialogOptions, nullptr))
+    if (SelectDirectory(stringResList[idSelectFolder], UnicodeString(), folder, folderDialogOptions, nullptr))
         edProgramPath->SetText(IncludeTrailingPathDelimiter(folder));
     SetFormStyle(fsStayOnTop);
 }
@@ -191,7 +191,7 @@ void TmainDlg::Label7Click(TObject*)
 {
     UnicodeString browser = getDefaultBrowserPath();
     if (browser.IsEmpty()) {
-        MessageDlg(stringResList[17], mtError, {mbOK}, 0);
+        MessageDlg(stringResList[idBrowserKeyMissing], mtError, {mbOK}, 0);
         return;
     }
     // The browser's path is quoted, so that a path with blanks cannot start another program.
