@@ -29,6 +29,15 @@ void TmainDlg::enableOptions()
     cbInstallForAllUsers->SetEnabled(privilegeLevel == privAllUsers);
 }
 
+void TmainDlg::disableOptions()
+{
+    edProgramPath->SetEnabled(false);
+    cbCreateDesktopIcon->SetEnabled(false);
+    cbCreateStartMenuItem->SetEnabled(false);
+    cbInstallForAllUsers->SetEnabled(false);
+    cbStartProgAfterInstall->SetEnabled(false);
+}
+
 bool TmainDlg::chkFreeDiskSpace(int neededMegabytesAsked)
 {
     UnicodeString folder = edProgramPath->Text();
@@ -45,101 +54,122 @@ bool TmainDlg::chkFreeDiskSpace(int neededMegabytesAsked)
 void TmainDlg::btnOKClick(TObject*)
 {
     switch (currentStep) {
-    case 1:
-        if (!chkFreeDiskSpace(neededMegabytes)) return;
-        btnOK->SetCaption(stringResList[idInstall]);
-        btnBack->SetVisible(true);
-        btnBack->SetEnabled(true);
-        PanelFirstStep->SetVisible(false);
-        PanelSecondStep->SetVisible(true);
-        enableOptions();
-        currentStep = 2;
+    case 1: showOptionsPage(); break;
+    case 2:
+        if (!readyToInstall()) return;
+        disableOptions();
+        endInstallation(runInstallation());
         break;
-    case 2: {
-        // Nothing is created for a folder that the installation could not finish or remove.
-        InstallFolderCheck folder = checkInstallFolder(edProgramPath->Text());
-        if (folder.refusalId != 0) {
-            installOutcome = InstallOutcome::folderRefused;
-            MessageDlg(installFolderRefusalText(folder, edProgramPath->Text()), mtError, {mbOK}, 0);
-            return;
-        }
-        // A damaged image would install damaged files: it ends here, before anything is written.
-        // The check reads the whole payload; the window keeps answering meanwhile.
-        cancelRequested_ = false;
-        int damaged = -1;
-        runOffWindowThread([&] { damaged = firstDamagedPayloadFile(payload, payloadCount); });
-        if (cancelRequested_) {
-            Close();
-            return;
-        }
-        if (damaged >= 0) {
-            installOutcome = InstallOutcome::failed;
-            MessageDlg(stringResList[idDamagedSetup] + payload[damaged].fileName, mtError, {mbOK}, 0);
-            setSetupExitCode(exitDamagedPayload);
-            Application->Terminate();
-            return;
-        }
-        // A folder that an installation of the other scope owns keeps that installation.
-        int scopeConflict =
-            scopeConflictId(folder.programFolder, cbInstallForAllUsers->Checked() && privilegeLevel == privAllUsers);
-        if (scopeConflict != 0) {
-            installOutcome = InstallOutcome::folderRefused;
-            MessageDlg(stringResList[scopeConflict] + folder.programFolder, mtError, {mbOK}, 0);
-            return;
-        }
-        programPath = folder.programFolder;
-        installOutcome = InstallOutcome::notEnoughSpace;
-        if (!chkFreeDiskSpace(neededMegabytes)) return;
-        installOutcome = InstallOutcome::folderNotCreated;
-        // The record of the run starts with the folders made for it.
-        journal_ = std::make_unique<InstallJournal>();
-        if (!DirectoryExists(programPath) && !journal_->createFolders(programPath)) {
-            journal_->rollback();
-            journal_.reset();
-            MessageDlg(stringResList[idFolderNotCreated], mtError, {mbOK}, 0);
-            return;
-        }
-        edProgramPath->SetEnabled(false);
-        cbCreateDesktopIcon->SetEnabled(false);
-        cbCreateStartMenuItem->SetEnabled(false);
-        cbInstallForAllUsers->SetEnabled(false);
-        cbStartProgAfterInstall->SetEnabled(false);
-        bool installed = runInstallation();
-        if (cancelRequested_ && !installed) {
-            // The run was undone: the program ends as "cancel" ends it at any other step.
-            installOutcome = InstallOutcome::notRun;
-            Close();
-            return;
-        }
-        if (!installed) {
-            installOutcome = InstallOutcome::failed;
-            // Why, as far as the run could tell; the rights otherwise.
-            MessageDlg(stringResList[installFailureId], mtError, {mbOK}, 0);
-            Application->Terminate();
-        } else {
-            installOutcome = errorCount == 0 ? InstallOutcome::completed : InstallOutcome::completedWithErrors;
-        }
-        btnOK->SetCaption(stringResList[idFinish]);
-        currentStep = 3;
-        // "cancel" after the last file, while the links were made: the run was complete.
-        if (cancelRequested_) Close();
-        break;
+    case 3: startProgramAndClose(); break;
+    default: break;
     }
-    case 3:
-        if (!cbStartProgAfterInstall->Checked()) {
-            Close();
-            return;
-        }
-        if (mCreateProcess::createProcess(programPath + _D("vantrelDL.exe"), UnicodeString(), UnicodeString(),
-                                          mCreateProcess::crProcShow, false, nullptr, nullptr) == 0) {
-            Close();
-            return;
-        }
-        MessageDlg(stringResList[idProgramNotStarted], mtError, {mbOK}, 0);
-        break;
-    default:
-        break;
+}
+
+void TmainDlg::showOptionsPage()
+{
+    if (!chkFreeDiskSpace(neededMegabytes)) return;
+    btnOK->SetCaption(stringResList[idInstall]);
+    btnBack->SetVisible(true);
+    btnBack->SetEnabled(true);
+    PanelFirstStep->SetVisible(false);
+    PanelSecondStep->SetVisible(true);
+    enableOptions();
+    currentStep = 2;
+}
+
+bool TmainDlg::readyToInstall()
+{
+    // Nothing is created for a folder that the installation could not finish or remove.
+    InstallFolderCheck folder = checkInstallFolder(edProgramPath->Text());
+    if (folder.refusalId != 0) {
+        installOutcome = InstallOutcome::folderRefused;
+        MessageDlg(installFolderRefusalText(folder, edProgramPath->Text()), mtError, {mbOK}, 0);
+        return false;
     }
+    if (!payloadIntact()) return false;
+    // A folder that an installation of the other scope owns keeps that installation.
+    int scopeConflict =
+        scopeConflictId(folder.programFolder, cbInstallForAllUsers->Checked() && privilegeLevel == privAllUsers);
+    if (scopeConflict != 0) {
+        installOutcome = InstallOutcome::folderRefused;
+        MessageDlg(stringResList[scopeConflict] + folder.programFolder, mtError, {mbOK}, 0);
+        return false;
+    }
+    programPath = folder.programFolder;
+    installOutcome = InstallOutcome::notEnoughSpace;
+    if (!chkFreeDiskSpace(neededMegabytes)) return false;
+    installOutcome = InstallOutcome::folderNotCreated;
+    return makeProgramFolder();
+}
+
+bool TmainDlg::payloadIntact()
+{
+    // A damaged image would install damaged files: it ends here, before anything is written.
+    // The check reads the whole payload; the window keeps answering meanwhile.
+    cancelRequested_ = false;
+    int damaged = -1;
+    runOffWindowThread([&] { damaged = firstDamagedPayloadFile(payload, payloadCount); });
+    if (cancelRequested_) {
+        Close();
+        return false;
+    }
+    if (damaged >= 0) {
+        installOutcome = InstallOutcome::failed;
+        MessageDlg(stringResList[idDamagedSetup] + payload[damaged].fileName, mtError, {mbOK}, 0);
+        setSetupExitCode(exitDamagedPayload);
+        Application->Terminate();
+        return false;
+    }
+    return true;
+}
+
+bool TmainDlg::makeProgramFolder()
+{
+    // The record of the run starts with the folders made for it.
+    journal_ = std::make_unique<InstallJournal>();
+    if (!DirectoryExists(programPath) && !journal_->createFolders(programPath)) {
+        journal_->rollback();
+        journal_.reset();
+        MessageDlg(stringResList[idFolderNotCreated], mtError, {mbOK}, 0);
+        return false;
+    }
+    return true;
+}
+
+void TmainDlg::endInstallation(bool installed)
+{
+    if (cancelRequested_ && !installed) {
+        // The run was undone: the program ends as "cancel" ends it at any other step.
+        installOutcome = InstallOutcome::notRun;
+        Close();
+        return;
+    }
+    if (!installed) {
+        installOutcome = InstallOutcome::failed;
+        // Why, as far as the run could tell; the rights otherwise.
+        MessageDlg(stringResList[installFailureId], mtError, {mbOK}, 0);
+        Application->Terminate();
+    } else {
+        installOutcome = errorCount == 0 ? InstallOutcome::completed : InstallOutcome::completedWithErrors;
+    }
+    btnOK->SetCaption(stringResList[idFinish]);
+    currentStep = 3;
+    // "cancel" after the last file, while the links were made: the run was complete.
+    if (cancelRequested_) Close();
+}
+
+void TmainDlg::startProgramAndClose()
+{
+    if (!cbStartProgAfterInstall->Checked()) {
+        Close();
+        return;
+    }
+    if (mCreateProcess::createProcess(programPath + _D("vantrelDL.exe"), UnicodeString(), UnicodeString(),
+                                      mCreateProcess::crProcShow, false, nullptr, nullptr) == 0) {
+        Close();
+        return;
+    }
+    MessageDlg(stringResList[idProgramNotStarted], mtError, {mbOK}, 0);
 }
 
 void TmainDlg::btnBackClick(TObject*)
