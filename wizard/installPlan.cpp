@@ -19,7 +19,8 @@ ScopeFolders scopeFolders(bool allUsers)
     return folders;
 }
 
-InstallPlan planInstallation(const InstallOptions& options, const ScopeFolders& folders, const UnicodeString& programFolder)
+InstallPlan planInstallation(const InstallOptions& options, const ScopeFolders& folders,
+                             const UnicodeString& programFolder)
 {
     InstallPlan plan;
     plan.options = options;
@@ -52,6 +53,7 @@ InstallPlan planInstallation(const InstallOptions& options, const ScopeFolders& 
     plan.uninstallLink = link;
 
     plan.uninstallFile = programFolder + _D("unInstall.ini");
-    plan.uninstallStartMenuPath = IncludeTrailingPathDelimiter(options.startMenu ? plan.startMenuFolder : UnicodeString());
+    plan.uninstallStartMenuPath =
+        IncludeTrailingPathDelimiter(options.startMenu ? plan.startMenuFolder : UnicodeString());
     return plan;
 }

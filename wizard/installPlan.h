@@ -43,7 +43,8 @@ struct InstallPlan {
 };
 
 // The plan for `programFolder` (as checkInstallFolder accepted it).
-InstallPlan planInstallation(const InstallOptions& options, const ScopeFolders& folders, const UnicodeString& programFolder);
+InstallPlan planInstallation(const InstallOptions& options, const ScopeFolders& folders,
+                             const UnicodeString& programFolder);
 
 // The system's folders of the scope: asks the folder helpers.
 ScopeFolders scopeFolders(bool allUsers);
