@@ -57,6 +57,15 @@ const wchar_t* iconOf(TMsgDlgType type)
     }
 }
 
+// Pixels designed for a 13-pixel font, for a font `fontHeight` high (never smaller).
+int scaledFor(int fontHeight, int pixels) { return MulDiv(pixels, std::max(fontHeight, 13), 13); }
+
+// The text's left edge: beside the picture when there is one.
+int textLeftFor(int fontHeight, bool icon, int iconSize)
+{
+    return scaledFor(fontHeight, margin) + (icon ? iconSize + scaledFor(fontHeight, margin) : 0);
+}
+
 // One showing of the dialog: what it was asked, and the font its controls use.
 class MessageDialog {
 public:
@@ -73,6 +82,12 @@ private:
     UnicodeString captionOf(TMsgDlgBtn kind) const;
     bool shows(TMsgDlgBtn kind) const { return std::find(shown_.begin(), shown_.end(), kind) != shown_.end(); }
     HWND child(HWND dialog, const wchar_t* className, const wchar_t* text, DWORD style, int id) const;
+    // The steps of build: the sizes measured with the font selected into `dc`, then the
+    // picture, the text and the buttons (the default one returned, null on failure).
+    MessageLayout measure(HDC dc, int dpi) const;
+    bool createIcon(HWND dialog, const MessageLayout& layout, int dpi) const;
+    bool createText(HWND dialog, const MessageLayout& layout) const;
+    HWND createButtons(HWND dialog, const MessageLayout& layout) const;
 
     const MessageRequest& request_;
     std::vector<TMsgDlgBtn> shown_;
@@ -94,6 +109,95 @@ HWND MessageDialog::child(HWND dialog, const wchar_t* className, const wchar_t* 
     return window;
 }
 
+MessageLayout MessageDialog::measure(HDC dc, int dpi) const
+{
+    TEXTMETRICW tm = {};
+    GetTextMetricsW(dc, &tm);
+    RECT work = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+
+    // The picture of the type, then the text beside it, wrapped at three fifths of the screen.
+    const bool icon = iconOf(request_.type) != nullptr;
+    const int iconSize = icon ? systemMetricForDpi(SM_CXICON, dpi) : 0;
+    const int textLeft = textLeftFor(tm.tmHeight, icon, iconSize);
+    RECT textRect = {0, 0, std::max(scaledFor(tm.tmHeight, 200), static_cast<int>(work.right - work.left) * 3 / 5 - textLeft), 0};
+    DrawTextW(dc, request_.text.c_str(), request_.text.Length(), &textRect,
+              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+
+    std::vector<int> captionWidths;
+    for (TMsgDlgBtn kind : shown_) {
+        UnicodeString caption = captionOf(kind);
+        RECT r = {0, 0, 0, 0};
+        DrawTextW(dc, caption.c_str(), caption.Length(), &r, DT_CALCRECT | DT_SINGLELINE);
+        captionWidths.push_back(r.right);
+    }
+    MessageLayout layout = layOutMessage(tm.tmHeight, icon, iconSize, textRect.right, textRect.bottom, captionWidths);
+    layout.workArea = work;
+    return layout;
+}
+
+bool MessageDialog::createIcon(HWND dialog, const MessageLayout& layout, int dpi) const
+{
+    const wchar_t* iconName = iconOf(request_.type);
+    if (!iconName) return true;
+    HWND icon = child(dialog, L"STATIC", nullptr, SS_ICON, iconId);
+    if (!icon) return false;
+    // The system's picture in the size for the dialog's DPI (shared: never freed).
+    HICON picture = dpi == designDpi ? LoadIconW(nullptr, iconName)
+                                     : static_cast<HICON>(LoadImageW(nullptr, iconName, IMAGE_ICON, layout.iconSize,
+                                                                     layout.iconSize, LR_SHARED));
+    SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(picture ? picture : LoadIconW(nullptr, iconName)), 0);
+    SetWindowPos(icon, nullptr, layout.iconLeft, layout.iconTop, layout.iconSize, layout.iconSize, SWP_NOZORDER);
+    return true;
+}
+
+bool MessageDialog::createText(HWND dialog, const MessageLayout& layout) const
+{
+    HWND text = child(dialog, L"STATIC", request_.text.c_str(), SS_LEFT | SS_NOPREFIX, textId);
+    if (!text) return false;
+    SetWindowPos(text, nullptr, layout.textLeft, layout.textTop, layout.textWidth, layout.textHeight, SWP_NOZORDER);
+    return true;
+}
+
+HWND MessageDialog::createButtons(HWND dialog, const MessageLayout& layout) const
+{
+    // The default: the requested kind when it is shown, else the first button.
+    TMsgDlgBtn defaultKind = shows(request_.defaultButton) ? request_.defaultButton : shown_.front();
+    HWND defaultButton = nullptr;
+    for (size_t i = 0; i < shown_.size(); ++i) {
+        const bool isDefault = shown_[i] == defaultKind;
+        HWND button = child(dialog, L"BUTTON", captionOf(shown_[i]).c_str(),
+                            WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+                            messageDialogResult(shown_[i]));
+        if (!button) return nullptr;
+        SetWindowPos(button, nullptr, layout.buttonLefts[i], layout.buttonTop, layout.buttonWidths[i],
+                     layout.buttonHeight, SWP_NOZORDER);
+        if (isDefault) defaultButton = button;
+    }
+    SendMessageW(dialog, DM_SETDEFID, static_cast<WPARAM>(messageDialogResult(defaultKind)), 0);
+    return defaultButton;
+}
+
+// The window around the layout's client area, centred on the owner (or the work area) and
+// kept on screen.
+void placeWindow(HWND dialog, const MessageLayout& layout)
+{
+    const RECT& work = layout.workArea;
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE));
+    RECT frame = {0, 0, layout.clientWidth, layout.clientHeight};
+    adjustWindowRectForDpi(frame, style, false, exStyle, frameDpi(dialog));
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    RECT around = work;
+    HWND owner = GetWindow(dialog, GW_OWNER);
+    if (owner && IsWindowVisible(owner) && !IsIconic(owner)) GetWindowRect(owner, &around);
+    int left = around.left + (around.right - around.left - width) / 2;
+    int top = around.top + (around.bottom - around.top - height) / 2;
+    left = std::max(static_cast<int>(work.left), std::min(left, static_cast<int>(work.right) - width));
+    top = std::max(static_cast<int>(work.top), std::min(top, static_cast<int>(work.bottom) - height));
+    SetWindowPos(dialog, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 bool MessageDialog::build(HWND dialog)
 {
     SetWindowTextW(dialog, request_.title.c_str());
@@ -105,82 +209,12 @@ bool MessageDialog::build(HWND dialog)
     if (!dc) return false;
     scope_exit release([&] { ReleaseDC(dialog, dc); });
     unique_select_object selected(dc, font_ ? static_cast<HGDIOBJ>(font_.get()) : GetStockObject(DEFAULT_GUI_FONT));
-    TEXTMETRICW tm = {};
-    GetTextMetricsW(dc, &tm);
-    auto scaled = [&](int pixels) { return MulDiv(pixels, std::max<int>(tm.tmHeight, 13), 13); };
 
-    RECT work = {};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-
-    // The picture of the type, then the text beside it, wrapped at three fifths of the screen.
-    const wchar_t* iconName = iconOf(request_.type);
-    const int iconSize = iconName ? systemMetricForDpi(SM_CXICON, dpi) : 0;
-    const int textLeft = scaled(margin) + (iconName ? iconSize + scaled(margin) : 0);
-    RECT textRect = {0, 0, std::max(scaled(200), static_cast<int>(work.right - work.left) * 3 / 5 - textLeft), 0};
-    DrawTextW(dc, request_.text.c_str(), request_.text.Length(), &textRect,
-              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
-    const int textWidth = textRect.right, textHeight = std::max<int>(textRect.bottom, tm.tmHeight);
-
-    // Each button as wide as its caption needs, at least the usual width.
-    std::vector<int> widths;
-    int rowWidth = 0;
-    for (TMsgDlgBtn kind : shown_) {
-        UnicodeString caption = captionOf(kind);
-        RECT r = {0, 0, 0, 0};
-        DrawTextW(dc, caption.c_str(), caption.Length(), &r, DT_CALCRECT | DT_SINGLELINE);
-        widths.push_back(std::max(scaled(buttonMinWidth), static_cast<int>(r.right) + 2 * scaled(buttonPadding)));
-        rowWidth += widths.back() + (widths.size() > 1 ? scaled(gap) : 0);
-    }
-
-    const int contentHeight = std::max(iconSize, textHeight);
-    const int clientWidth = std::max(textLeft + textWidth + scaled(margin), rowWidth + 2 * scaled(margin));
-    const int buttonTop = scaled(margin) + contentHeight + scaled(margin);
-    const int clientHeight = buttonTop + scaled(buttonHeight) + scaled(margin);
-
-    if (iconName) {
-        HWND icon = child(dialog, L"STATIC", nullptr, SS_ICON, iconId);
-        if (!icon) return false;
-        // The system's picture in the size for the dialog's DPI (shared: never freed).
-        HICON picture = dpi == designDpi ? LoadIconW(nullptr, iconName)
-                                         : static_cast<HICON>(LoadImageW(nullptr, iconName, IMAGE_ICON, iconSize, iconSize, LR_SHARED));
-        SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(picture ? picture : LoadIconW(nullptr, iconName)), 0);
-        SetWindowPos(icon, nullptr, scaled(margin), scaled(margin), iconSize, iconSize, SWP_NOZORDER);
-    }
-    HWND text = child(dialog, L"STATIC", request_.text.c_str(), SS_LEFT | SS_NOPREFIX, textId);
-    if (!text) return false;
-    const int textTop = scaled(margin) + (contentHeight - textHeight) / 2;
-    SetWindowPos(text, nullptr, textLeft, textTop, textWidth, textHeight, SWP_NOZORDER);
-
-    // The default: the requested kind when it is shown, else the first button.
-    TMsgDlgBtn defaultKind = shows(request_.defaultButton) ? request_.defaultButton : shown_.front();
-    HWND defaultButton = nullptr;
-    int x = (clientWidth - rowWidth) / 2;
-    for (size_t i = 0; i < shown_.size(); ++i) {
-        const bool isDefault = shown_[i] == defaultKind;
-        HWND button = child(dialog, L"BUTTON", captionOf(shown_[i]).c_str(),
-                            WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
-                            messageDialogResult(shown_[i]));
-        if (!button) return false;
-        SetWindowPos(button, nullptr, x, buttonTop, widths[i], scaled(buttonHeight), SWP_NOZORDER);
-        x += widths[i] + scaled(gap);
-        if (isDefault) defaultButton = button;
-    }
-    SendMessageW(dialog, DM_SETDEFID, static_cast<WPARAM>(messageDialogResult(defaultKind)), 0);
-
-    // The window around that client area, centred on the owner (or the work area) and kept on screen.
-    const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE));
-    const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE));
-    RECT frame = {0, 0, clientWidth, clientHeight};
-    adjustWindowRectForDpi(frame, style, false, exStyle, frameDpi(dialog));
-    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-    RECT around = work;
-    HWND owner = GetWindow(dialog, GW_OWNER);
-    if (owner && IsWindowVisible(owner) && !IsIconic(owner)) GetWindowRect(owner, &around);
-    int left = around.left + (around.right - around.left - width) / 2;
-    int top = around.top + (around.bottom - around.top - height) / 2;
-    left = std::max(static_cast<int>(work.left), std::min(left, static_cast<int>(work.right) - width));
-    top = std::max(static_cast<int>(work.top), std::min(top, static_cast<int>(work.bottom) - height));
-    SetWindowPos(dialog, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    const MessageLayout layout = measure(dc, dpi);
+    if (!createIcon(dialog, layout, dpi) || !createText(dialog, layout)) return false;
+    HWND defaultButton = createButtons(dialog, layout);
+    if (!defaultButton) return false;
+    placeWindow(dialog, layout);
     // Through the dialog manager, which keeps it as the focus to restore on activation.
     SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(defaultButton), TRUE);
     return true;
@@ -245,6 +279,38 @@ BOOL CALLBACK disableWindow(HWND window, LPARAM list) noexcept
 }
 
 }  // namespace
+
+MessageLayout layOutMessage(int fontHeight, bool icon, int iconSize, int textWidth, int textHeight,
+                            const std::vector<int>& captionWidths)
+{
+    auto scaled = [fontHeight](int pixels) { return scaledFor(fontHeight, pixels); };
+    MessageLayout layout;
+    layout.iconLeft = layout.iconTop = scaled(margin);
+    layout.iconSize = iconSize;
+    layout.textLeft = textLeftFor(fontHeight, icon, iconSize);
+    layout.textWidth = textWidth;
+    layout.textHeight = std::max(textHeight, fontHeight);
+
+    // Each button as wide as its caption needs, at least the usual width.
+    int rowWidth = 0;
+    for (int captionWidth : captionWidths) {
+        layout.buttonWidths.push_back(std::max(scaled(buttonMinWidth), captionWidth + 2 * scaled(buttonPadding)));
+        rowWidth += layout.buttonWidths.back() + (layout.buttonWidths.size() > 1 ? scaled(gap) : 0);
+    }
+
+    const int contentHeight = std::max(iconSize, layout.textHeight);
+    layout.clientWidth = std::max(layout.textLeft + textWidth + scaled(margin), rowWidth + 2 * scaled(margin));
+    layout.textTop = scaled(margin) + (contentHeight - layout.textHeight) / 2;
+    layout.buttonTop = scaled(margin) + contentHeight + scaled(margin);
+    layout.buttonHeight = scaled(buttonHeight);
+    layout.clientHeight = layout.buttonTop + layout.buttonHeight + scaled(margin);
+    int x = (layout.clientWidth - rowWidth) / 2;
+    for (int width : layout.buttonWidths) {
+        layout.buttonLefts.push_back(x);
+        x += width + scaled(gap);
+    }
+    return layout;
+}
 
 std::vector<TMsgDlgBtn> messageDialogButtons(const TMsgDlgButtons& buttons)
 {

@@ -161,7 +161,7 @@ void applyIndexedText(TComponent& component, const ComponentElement& e, IndexedT
     try {
         number = StrToInt(numberNode.Text());
     } catch (const EConvertError& error) {
-        TLanguage::MessageDlg(stringResList[34] + _D(" ") + error.Message, mtError, TMsgDlgButtons{mbOK}, mbOK);
+        TLanguage::MessageDlg(stringResList[idLanguageFileNotParsed] + _D(" ") + error.Message, mtError, TMsgDlgButtons{mbOK}, mbOK);
         return;
     }
     if (!e.text.present) return;

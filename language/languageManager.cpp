@@ -16,7 +16,7 @@ const wchar_t* const iniKey = L"Language";
 // The text of the "language file missing / not readable" message.
 UnicodeString fileErrorText(const UnicodeString& path, bool withTrailingBlanks)
 {
-    UnicodeString text = stringResList[32] + _D("\n\r") + path + _D("\n\r") + stringResList[33];
+    UnicodeString text = stringResList[idLanguageFileError] + _D("\n\r") + path + _D("\n\r") + stringResList[idLanguageNotSet];
     if (withTrailingBlanks) text += UnicodeString(WideStdString(25, L' '));
     return text;
 }
@@ -125,7 +125,7 @@ bool TLanguage::changeLanguage(UnicodeString code, bool silent)
         if (!silent) reportLoadFailure(fileErrorText(xmlFilePath, false) + _D("\r\n") + error.Message, mtError);
         return false;
     } catch (const Exception&) {
-        if (!silent) reportLoadFailure(stringResList[31] + xmlFilePath, mtInformation);
+        if (!silent) reportLoadFailure(stringResList[idLanguageFileNotOpened] + xmlFilePath, mtInformation);
         return false;
     }
     xmlDoc = document;

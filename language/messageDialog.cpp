@@ -10,17 +10,17 @@ struct ButtonCaptionId {
 
 // Buttons that the string table names; every other kind keeps the system's caption.
 constexpr ButtonCaptionId buttonCaptionIds[] = {
-    {mbOK, 1001}, {mbCancel, 1002}, {mbYes, 1003}, {mbNo, 1004}, {mbRetry, 1005},
+    {mbOK, idButtonOk}, {mbCancel, idButtonCancel}, {mbYes, idButtonYes}, {mbNo, idButtonNo}, {mbRetry, idButtonRetry},
 };
 
 int titleId(TMsgDlgType type)
 {
     switch (type) {
-    case mtWarning: return 1010;
-    case mtError: return 1011;
-    case mtInformation: return 1012;
-    case mtConfirmation: return 1013;
-    default: return 1014;
+    case mtWarning: return idTitleWarning;
+    case mtError: return idTitleError;
+    case mtInformation: return idTitleInformation;
+    case mtConfirmation: return idTitleConfirmation;
+    default: return idTitleHint;
     }
 }
 

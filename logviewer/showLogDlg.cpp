@@ -397,7 +397,7 @@ void TshowLogDlg::startLoading(const UnicodeString& fileName)
     unique_hfile file(openLogForReading(fileName));
     if (!file) {
         // The memo keeps what it showed.
-        if (dlgOptions & logDlgOptions::reportLoadError) showBox(stringResList[1139] + fileName, mtError);
+        if (dlgOptions & logDlgOptions::reportLoadError) showBox(stringResList[idLogFileNotOpened] + fileName, mtError);
         return;
     }
     stopLoading();
@@ -412,7 +412,7 @@ void TshowLogDlg::startLoading(const UnicodeString& fileName)
         Memo1->Clear();
         const bool shown = Memo1->Append(text.data(), text.size());
         if ((!read || !shown) && (dlgOptions & logDlgOptions::reportLoadError))
-            showBox(stringResList[1139] + fileName, mtError);
+            showBox(stringResList[idLogFileNotOpened] + fileName, mtError);
         return;
     }
     // Big: the memo gets room for the whole text once (a UTF-16 unit per byte at most, and a
@@ -467,7 +467,7 @@ void TshowLogDlg::endLoading()
     std::vector<UnicodeString> blocks;
     blocks.swap(afterLoading_);
     for (const UnicodeString& block : blocks) appendBlock(block);
-    if (!complete && (dlgOptions & logDlgOptions::reportLoadError)) showBox(stringResList[1139] + fileName, mtError);
+    if (!complete && (dlgOptions & logDlgOptions::reportLoadError)) showBox(stringResList[idLogFileNotOpened] + fileName, mtError);
 }
 
 void TshowLogDlg::stopLoading()
@@ -563,16 +563,16 @@ void TshowLogDlg::btnSAveAsClick(TObject*)
     finishLoading();  // what the memo holds once the whole log is in
     const TLineBuffer& text = Memo1->Buffer();
     if (!fileio::writeAll(SaveDialog1->FileName, savedBytes(text.data(), text.length())))
-        showBox(stringResList[1138] + SaveDialog1->FileName, mtError);
+        showBox(stringResList[idSaveFailed] + SaveDialog1->FileName, mtError);
 }
 
 void TshowLogDlg::btnClearLogClick(TObject*)
 {
-    if (TLanguage::MessageDlg(stringResList[1131], mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, mbOK) != mrYes) return;
+    if (TLanguage::MessageDlg(stringResList[idClearErrorLogQuestion], mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, mbOK) != mrYes) return;
     if (!ErrLogFileName.IsEmpty() && DeleteFileW(ErrLogFileName.c_str()))
-        showBox(stringResList[1132], mtInformation);
+        showBox(stringResList[idErrorLogCleared], mtInformation);
     else
-        showBox(stringResList[1133] + ErrLogFileName + stringResList[1134], mtInformation);
+        showBox(stringResList[idErrorLogNotClearedHead] + ErrLogFileName + stringResList[idErrorLogNotClearedTail], mtInformation);
 }
 
 void TshowLogDlg::btnClearScreenClick(TObject*)
@@ -587,7 +587,7 @@ void TshowLogDlg::btnShowErrorsClick(TObject*)
     // One pass over the error log in pieces: only the error lines are kept.
     unique_hfile file(openLogForReading(ErrLogFileName));
     if (!file) {
-        showBox(stringResList[1106] + ErrLogFileName, mtError);
+        showBox(stringResList[idErrorLogNotOpened] + ErrLogFileName, mtError);
         return;
     }
     const WideStdString marker(errorMarker);
@@ -618,7 +618,7 @@ void TshowLogDlg::btnShowErrorsClick(TObject*)
         }
         line.append(piece, start, WideStdString::npos);
     });
-    block += (stringResList[1130] + UnicodeString(errors) + _D(" --------------------------")).str();
+    block += (stringResList[idErrorsFound] + UnicodeString(errors) + _D(" --------------------------")).str();
     appendBlock(UnicodeString(std::move(block)));
 }
 

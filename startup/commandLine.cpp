@@ -152,4 +152,4 @@ void expandPathSwitches(SetupSwitches& switches)
     switches.logWordLength = word.Length();
 }
 
-UnicodeString setupUsageText() { return stringResList[60]; }
+UnicodeString setupUsageText() { return stringResList[idUsage]; }

@@ -129,6 +129,6 @@ bool verifyRunningProcesses()
     const std::wstring ownPath = procInfo.getExecutablePathFromPID(procInfo.getPID());
     int found = findRunningCopy(paths, ownPath);
     if (found < 0) return true;
-    MessageDlg(stringResList[30] + UnicodeString(paths[found]) + stringResList[31], mtError, TMsgDlgButtons{mbOK}, 0);
+    MessageDlg(stringResList[idRunningCopyHead] + UnicodeString(paths[found]) + stringResList[idRunningCopyTail], mtError, TMsgDlgButtons{mbOK}, 0);
     return false;
 }

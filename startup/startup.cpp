@@ -127,6 +127,161 @@ void StartupPlatform::showMessage(const UnicodeString& text, bool error)
     MessageDlg(text, error ? mtError : mtInformation, {mbOK}, 0);
 }
 
+namespace {
+
+// The log of a run without windows: /LOG= when it may be the log, else the default log and
+// the string id of why /LOG= was refused. No log for a run with windows.
+struct LogChoice {
+    UnicodeString file;
+    int refusal = 0;
+};
+
+LogChoice chooseLog(const SetupSwitches& switches)
+{
+    LogChoice choice;
+    if (!switches.silent) return choice;
+    choice.file = unattendedLogFile(switches);
+    if (!switches.logFile.IsEmpty() && switches.error.IsEmpty() && !switches.help) {
+        choice.refusal = logFileRefusal(choice.file);
+        if (choice.refusal != 0) {
+            SetupSwitches withoutLog = switches;
+            withoutLog.logFile = UnicodeString();
+            choice.file = unattendedLogFile(withoutLog);
+        }
+    }
+    return choice;
+}
+
+// The usage text, or a refused command line with it; a run without windows only logs the
+// refusal (nobody could read the usage text). Returns the exit code.
+int answerUsage(StartupPlatform& platform, const SetupSwitches& switches, TAppLog& log)
+{
+    bool bad = !switches.error.IsEmpty();
+    if (switches.silent) {
+        if (bad) log.entry(true, stringResList[idBadSwitch] + switches.error);
+        return exitBadCommandLine;
+    }
+    platform.showMessage(bad ? stringResList[idBadSwitch] + switches.error + _D("\r\n\r\n") + setupUsageText() : setupUsageText(), bad);
+    return bad ? exitBadCommandLine : exitNormal;
+}
+
+// How the start goes on: here with a privilege level, or ended with an exit code (the
+// elevated copy took over).
+struct LevelChoice {
+    bool ended = false;
+    int exitCode = exitNormal;
+    privileges level = privNormalUser;
+};
+
+LevelChoice hereWith(privileges level)
+{
+    LevelChoice choice;
+    choice.level = level;
+    return choice;
+}
+
+LevelChoice endedWith(int exitCode)
+{
+    LevelChoice choice;
+    choice.ended = true;
+    choice.exitCode = exitCode;
+    return choice;
+}
+
+// Starts the elevated copy: a run without windows waits for it and takes its exit code.
+// Not ended when the relaunch failed or was refused.
+LevelChoice relaunchElevated(StartupPlatform& platform, const SetupSwitches& switches)
+{
+    if (switches.silent) {
+        DWORD code = 0;
+        UnicodeString parameters = _D("second paramStr version user environ ") + switches.switchText;
+        if (platform.runElevatedAndWait(parameters, code)) {
+            write2logFile(_D("_tWinMain(): end"), false);
+            return endedWith(static_cast<int>(code));
+        }
+    } else {
+        // The switches go with the relaunch, after its own words.
+        UnicodeString lastWord = switches.switchText.IsEmpty() ? UnicodeString() : _D("environ ") + switches.switchText;
+        if (platform.runElevated(UnicodeString(), UnicodeString(), UnicodeString(), UnicodeString(), UnicodeString(),
+                                 lastWord)) {
+            write2logFile(_D("_tWinMain(): end"), false);
+            return endedWith(exitNormal);
+        }
+    }
+    write2logFile(_D("_tWinMain():runElevated() returned false"), false);
+    return LevelChoice();
+}
+
+// A first start with user account control: an administrator relaunches elevated, unless a
+// run without windows holds the full token already.
+LevelChoice firstStartWithUac(StartupPlatform& platform, const SetupSwitches& switches)
+{
+    write2logFile(_D("_tWinMain():ENV_MUTEX does not exists -> first run"), false);
+    write2logFile(_D("_tWinMain():call GetProcessElevation()"), false);
+    TOKEN_ELEVATION_TYPE elevationType = TokenElevationTypeLimited;
+    int isAdmin = 0;
+    const int answer = platform.getProcessElevation(&elevationType, &isAdmin);
+    // A silent start that holds a full administrator token already (an elevated
+    // prompt, a deployment agent running as SYSTEM) installs here: a relaunch would
+    // only start a copy of itself and wait for it.
+    const bool installHere = switches.silent && silentStartFor(answer, elevationType, isAdmin) == SilentStart::installHere;
+    if (installHere) {
+        write2logFile(_D("_tWinMain():GetProcessElevation() returned true"), false);
+        write2logFile(_D("_tWinMain():full administrator token -> no relaunch"), false);
+    } else if (answer != 0 && isAdmin != 0) {
+        write2logFile(_D("_tWinMain():GetProcessElevation() returned true"), false);
+        write2logFile(_D("_tWinMain():call runElevated()"), false);
+        LevelChoice relaunched = relaunchElevated(platform, switches);
+        if (relaunched.ended) return relaunched;
+    } else {
+        write2logFile(_D("_tWinMain():GetProcessElevation() returned false"), false);
+    }
+    write2logFile(_D("_tWinMain():call runSetup()"), false);
+    return hereWith(installHere ? privAllUsers : privNormalUser);
+}
+
+LevelChoice choosePrivilegeLevel(StartupPlatform& platform, const SetupSwitches& switches)
+{
+    if (platform.getWinVersion() < m_osVersion::osWin2003) {
+        // No user account control: an administrator installs for all users at once.
+        TOKEN_ELEVATION_TYPE elevationType = TokenElevationTypeLimited;
+        int isAdmin = 0;
+        bool admin = platform.getProcessElevation(&elevationType, &isAdmin) != 0 && isAdmin != 0;
+        return hereWith(admin ? privAllUsers : privNormalUser);
+    }
+    int count = platform.paramCount();
+    for (int i = 0; i < count; ++i)
+        write2logFile(_D("_tWinMain():_tWinMain start, ParamStr( ") + UnicodeString(i) + _D(") = ") + platform.paramStr(i), false);
+    if (switches.relaunched) {
+        write2logFile(_D("_tWinMain():ENV_MUTEX exists -> second run"), false);
+        write2logFile(_D("_tWinMain():call runSetup()"), false);
+        return hereWith(privAllUsers);
+    }
+    // A silent installation for the current user needs no elevation.
+    if (switches.silent && switches.scope == SetupSwitches::Scope::CurrentUser) return hereWith(privNormalUser);
+    return firstStartWithUac(platform, switches);
+}
+
+// The wizard or the run without windows at `level`; returns the exit code.
+int runAtLevel(StartupPlatform& platform, const SetupSwitches& switches, privileges level, bool withSwitches,
+               TAppLog& log, const UnicodeString& logFile)
+{
+    if (switches.scope == SetupSwitches::Scope::AllUsers && level != privAllUsers && withSwitches) {
+        // All users were asked for, and this process may not install for them.
+        if (switches.silent) log.entry(true, stringResList[idAllUsersNeedAdministrator]);
+        else platform.showMessage(stringResList[idAllUsersNeedAdministrator], true);
+        return exitElevationRefused;
+    }
+    if (!withSwitches) {
+        platform.runSetup(level);
+        return setupExitCode();
+    }
+    if (switches.silent) return platform.runSilentSetup(level, switches, logFile);
+    return platform.runSetupWithSwitches(level, switches);
+}
+
+}  // namespace
+
 int setupMain(StartupPlatform& platform)
 {
     platform.createStringRes();
@@ -141,36 +296,19 @@ int setupMain(StartupPlatform& platform)
 
     // A run without windows: every message goes to its log instead. A /LOG= that cannot be
     // the log is refused before anything is written; the refusal goes to the default log.
-    UnicodeString logFile = silent ? unattendedLogFile(switches) : UnicodeString();
-    int logRefusal = 0;
-    if (silent && !switches.logFile.IsEmpty() && switches.error.IsEmpty() && !switches.help) {
-        logRefusal = logFileRefusal(logFile);
-        if (logRefusal != 0) {
-            SetupSwitches withoutLog = switches;
-            withoutLog.logFile = UnicodeString();
-            logFile = unattendedLogFile(withoutLog);
-        }
-    }
-    TAppLog log(logFile);
+    const LogChoice logChoice = chooseLog(switches);
+    TAppLog log(logChoice.file);
     TSilentModalUI silentUI([&log](bool error, const UnicodeString& text) { log.entry(error, text); });
     std::unique_ptr<ScopedModalUI> silentScope;
     if (silent) silentScope = std::make_unique<ScopedModalUI>(&silentUI);
     auto ending = [&](int code) {
-        if (silent) log.info(_D("vantrelDLSetup: exit code ") + UnicodeString(code) + _D(", log ") + logFile);
+        if (silent) log.info(_D("vantrelDLSetup: exit code ") + UnicodeString(code) + _D(", log ") + logChoice.file);
         return code;
     };
 
-    if (!switches.error.IsEmpty() || switches.help) {
-        bool bad = !switches.error.IsEmpty();
-        if (silent) {
-            if (bad) log.entry(true, stringResList[61] + switches.error);
-            return ending(exitBadCommandLine);  // nobody could read the usage text
-        }
-        platform.showMessage(bad ? stringResList[61] + switches.error + _D("\r\n\r\n") + setupUsageText() : setupUsageText(), bad);
-        return bad ? exitBadCommandLine : exitNormal;
-    }
-    if (logRefusal != 0) {
-        log.entry(true, stringResList[logRefusal] + switches.logFile);
+    if (!switches.error.IsEmpty() || switches.help) return ending(answerUsage(platform, switches, log));
+    if (logChoice.refusal != 0) {
+        log.entry(true, stringResList[logChoice.refusal] + switches.logFile);
         return ending(exitBadCommandLine);
     }
     if (silent) log.info(_D("vantrelDLSetup: start ") + switches.switchText);
@@ -179,84 +317,10 @@ int setupMain(StartupPlatform& platform)
 
     write2logFile(_D("---------------------------------------------------------------------------\n\n"), false);
     write2logFile(_D("_tWinMain(): start, ParamCount() = ") + UnicodeString(platform.paramCount()), false);
+    const LevelChoice level = choosePrivilegeLevel(platform, switches);
+    if (level.ended) return ending(level.exitCode);
 
-    m_osVersion::osVersion version = platform.getWinVersion();
-    TOKEN_ELEVATION_TYPE elevationType = TokenElevationTypeLimited;
-    int isAdmin = 0;
-    privileges level = privNormalUser;
-    const bool currentUserOnly = switches.scope == SetupSwitches::Scope::CurrentUser;
-
-    if (version < m_osVersion::osWin2003) {
-        // No user account control: an administrator installs for all users at once.
-        bool admin = platform.getProcessElevation(&elevationType, &isAdmin) != 0 && isAdmin != 0;
-        level = admin ? privAllUsers : privNormalUser;
-    } else {
-        int count = platform.paramCount();
-        for (int i = 0; i < count; ++i)
-            write2logFile(_D("_tWinMain():_tWinMain start, ParamStr( ") + UnicodeString(i) + _D(") = ") + platform.paramStr(i), false);
-
-        if (switches.relaunched) {
-            write2logFile(_D("_tWinMain():ENV_MUTEX exists -> second run"), false);
-            write2logFile(_D("_tWinMain():call runSetup()"), false);
-            level = privAllUsers;
-        } else if (silent && currentUserOnly) {
-            // A silent installation for the current user needs no elevation.
-            level = privNormalUser;
-        } else {
-            write2logFile(_D("_tWinMain():ENV_MUTEX does not exists -> first run"), false);
-            write2logFile(_D("_tWinMain():call GetProcessElevation()"), false);
-            const int answer = platform.getProcessElevation(&elevationType, &isAdmin);
-            // A silent start that holds a full administrator token already (an elevated
-            // prompt, a deployment agent running as SYSTEM) installs here: a relaunch would
-            // only start a copy of itself and wait for it.
-            const bool installHere = silent && silentStartFor(answer, elevationType, isAdmin) == SilentStart::installHere;
-            if (installHere) {
-                write2logFile(_D("_tWinMain():GetProcessElevation() returned true"), false);
-                write2logFile(_D("_tWinMain():full administrator token -> no relaunch"), false);
-            } else if (answer != 0 && isAdmin != 0) {
-                write2logFile(_D("_tWinMain():GetProcessElevation() returned true"), false);
-                write2logFile(_D("_tWinMain():call runElevated()"), false);
-                if (silent) {
-                    // The elevated instance does the installation; its exit code is this one's.
-                    DWORD code = 0;
-                    UnicodeString parameters = _D("second paramStr version user environ ") + switches.switchText;
-                    if (platform.runElevatedAndWait(parameters, code)) {
-                        write2logFile(_D("_tWinMain(): end"), false);
-                        return ending(static_cast<int>(code));
-                    }
-                    write2logFile(_D("_tWinMain():runElevated() returned false"), false);
-                } else {
-                    // The switches go with the relaunch, after its own words.
-                    UnicodeString lastWord = switches.switchText.IsEmpty() ? UnicodeString() : _D("environ ") + switches.switchText;
-                    if (platform.runElevated(UnicodeString(), UnicodeString(), UnicodeString(), UnicodeString(),
-                                             UnicodeString(), lastWord)) {
-                        write2logFile(_D("_tWinMain(): end"), false);
-                        return exitNormal;
-                    }
-                    write2logFile(_D("_tWinMain():runElevated() returned false"), false);
-                }
-            } else {
-                write2logFile(_D("_tWinMain():GetProcessElevation() returned false"), false);
-            }
-            write2logFile(_D("_tWinMain():call runSetup()"), false);
-            level = installHere ? privAllUsers : privNormalUser;
-        }
-    }
-
-    int code = exitNormal;
-    if (switches.scope == SetupSwitches::Scope::AllUsers && level != privAllUsers && withSwitches) {
-        // All users were asked for, and this process may not install for them.
-        if (silent) log.entry(true, stringResList[62]);
-        else platform.showMessage(stringResList[62], true);
-        code = exitElevationRefused;
-    } else if (!withSwitches) {
-        platform.runSetup(level);
-        code = setupExitCode();
-    } else if (silent) {
-        code = platform.runSilentSetup(level, switches, logFile);
-    } else {
-        code = platform.runSetupWithSwitches(level, switches);
-    }
+    int code = runAtLevel(platform, switches, level.level, withSwitches, log, logChoice.file);
     write2logFile(_D("_tWinMain(): end"), false);
     return ending(code);
 }

@@ -5,6 +5,7 @@
 #include "startup/commandLine.h"
 #include "startup/exitCodes.h"
 #include "winutil/appLog.h"
+#include "winutil/stringIds.h"
 #include "wizard/mainDlg.h"
 
 // The log of a run without windows: /LOG=file, else vantrelDLSetup.log in the temporary
@@ -18,7 +19,6 @@ UnicodeString unattendedLogFile(const SetupSwitches& switches);
 // folder above it (idLogInInstallation); a file that cannot be opened for appending: a folder,
 // a missing folder, no rights, a link or a second name of a file (idLogNotWritable). A
 // missing file is made, empty.
-constexpr int idLogNotWritable = 64, idLogInInstallation = 65;
 int logFileRefusal(const UnicodeString& fullName);
 
 // The exit code of an installation that ended this way.

@@ -10,6 +10,7 @@
 #include "logviewer/showLogDlg.h"
 #include "winutil/folderEntries.h"
 #include "app/vantrelDL/mainFormNames.h"
+#include "winutil/stringIds.h"
 #include "WinHandle.h"
 
 #include <msxml2.h>
@@ -17,6 +18,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -253,14 +255,12 @@ Parsed parseWithMsxml6(const std::wstring& path)
     return parsed;
 }
 
+// The ids the application and its library look up in a language file, from the lists that
+// name them in the code.
 std::set<int> requiredIds()
 {
-    std::set<int> ids;
-    for (int id = 31; id <= 34; ++id) ids.insert(id);
-    for (int id = 1001; id <= 1005; ++id) ids.insert(id);
-    for (int id = 1010; id <= 1014; ++id) ids.insert(id);
-    // The library's dialogs: log viewer, folders, browser.
-    for (int id : {1106, 1130, 1131, 1132, 1133, 1134, 1138, 1139, 1310, 1311}) ids.insert(id);
+    std::set<int> ids(std::begin(languageFileTextIds), std::end(languageFileTextIds));
+    ids.insert(std::begin(messageBoxTextIds), std::end(messageBoxTextIds));
     return ids;
 }
 

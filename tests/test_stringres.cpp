@@ -19,7 +19,6 @@ using StringTable = std::map<int, UnicodeString>;
 
 constexpr unsigned long german = 0x0407;
 constexpr unsigned long englishUs = 0x0409;
-// The 43 texts of the wizard and the message boxes, the 11 of the installation's checks
 // The 43 texts of the wizard and the message boxes, the 19 of the installation's checks
 // and undo (ids 40..58) and the 6 of unattended installations (ids 60..65).
 constexpr std::size_t builtInTexts = 43 + 19 + 6;
@@ -165,6 +164,29 @@ TEST(StringRes, BothTablesHoldExactlyTheKnownIdsWithTheirTexts)
     EXPECT_TRUE(german.at(2).IsEmpty());
     EXPECT_EQ(english.at(0), englishLicenceText());
     EXPECT_EQ(german.at(0), germanLicenceText());
+}
+
+// The ids come from the lists the code names them by: an id that the setup looks up
+// without a text in one language shows an empty message or caption there.
+TEST(StringRes, EveryIdTheSetupLooksUpHasATextInBothLanguages)
+{
+    for (unsigned long locale : {englishUs, ::german}) {
+        const StringTable table = tableFor(locale);
+        auto check = [&](int id) {
+            auto found = table.find(id);
+            EXPECT_TRUE(found != table.end() && !found->second.IsEmpty())
+                << "locale " << std::hex << locale << std::dec << ", id " << id;
+        };
+        for (int id : setupTextIds) check(id);
+        for (int id : messageBoxTextIds) check(id);
+        // The library's own texts come only from a language file: the setup has none of them
+        // (31 and 32 are the setup's own texts there).
+        for (int id : languageFileTextIds) {
+            if (id > idTitleHint) {
+                EXPECT_EQ(table.count(id), 0u) << "id " << id;
+            }
+        }
+    }
 }
 
 // The same texts, looked at code unit by code unit: umlauts must be single UTF-16 units

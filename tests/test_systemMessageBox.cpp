@@ -9,8 +9,10 @@
 #include "classlib/MessageForm.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -383,5 +385,52 @@ TEST(SystemMessageBox, EscapePressesTheCancellingButton)
         request.text = _D("text");
         request.buttons = c.buttons;
         EXPECT_EQ(runBox(IDCANCEL, [&] { return modalUI().messageBox(request); }), c.result);
+    }
+}
+
+// The layout alone, from measured sizes: nothing overlaps, the row of buttons is centred,
+// everything lies inside the client area, and sizes grow with the font but never shrink
+// below the 13-pixel design.
+TEST(MessageLayout, PartsKeepApartCentredAndInsideAtEveryFontSize)
+{
+    struct Case {
+        int fontHeight;
+        int iconSize;  // 0: no picture
+        int textWidth, textHeight;
+        std::vector<int> captions;
+    };
+    const Case cases[] = {
+        {13, 32, 200, 13, {20}},
+        {13, 0, 40, 80, {20, 30, 120}},  // narrow text, a wide row; no picture
+        {26, 64, 500, 20, {40, 40}},     // a picture taller than the text
+        {8, 32, 200, 13, {20}},          // a small font keeps the designed sizes
+    };
+    const MessageLayout design = layOutMessage(13, true, 32, 200, 13, {20});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "font " << c.fontHeight << ", icon " << c.iconSize);
+        const MessageLayout l = layOutMessage(c.fontHeight, c.iconSize != 0, c.iconSize, c.textWidth, c.textHeight, c.captions);
+        ASSERT_EQ(l.buttonLefts.size(), c.captions.size());
+        if (c.iconSize != 0) {
+            EXPECT_GE(l.textLeft, l.iconLeft + c.iconSize) << "the text beside the picture";
+        }
+        EXPECT_GE(l.textHeight, c.fontHeight);
+        EXPECT_LE(l.textLeft + l.textWidth, l.clientWidth);
+        EXPECT_GE(l.buttonTop, std::max(l.textTop + l.textHeight, l.iconTop + l.iconSize)) << "the row below the content";
+        EXPECT_LE(l.buttonTop + l.buttonHeight, l.clientHeight);
+        for (size_t i = 0; i < c.captions.size(); ++i) {
+            EXPECT_GT(l.buttonWidths[i], c.captions[i]) << "the caption fits its button";
+            if (i > 0) {
+                EXPECT_GT(l.buttonLefts[i], l.buttonLefts[i - 1] + l.buttonWidths[i - 1]) << "apart";
+            }
+        }
+        const int leftGap = l.buttonLefts.front(), rightGap = l.clientWidth - (l.buttonLefts.back() + l.buttonWidths.back());
+        EXPECT_GT(leftGap, 0);
+        EXPECT_LE(std::abs(leftGap - rightGap), 1) << "the row is centred";
+        if (c.fontHeight <= 13) {
+            EXPECT_EQ(l.buttonHeight, design.buttonHeight);
+            EXPECT_EQ(l.iconLeft, design.iconLeft);
+        } else {
+            EXPECT_GT(l.buttonHeight, design.buttonHeight);
+        }
     }
 }

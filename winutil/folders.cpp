@@ -33,7 +33,7 @@ UnicodeString getTempPathName()
 namespace {
 void reportModulePathError(DWORD error)
 {
-    MessageDlg(stringResList[1310] + UnicodeString(static_cast<unsigned>(error)), mtError, TMsgDlgButtons{mbOK}, 0);
+    MessageDlg(stringResList[idModuleHandleFailed] + UnicodeString(static_cast<unsigned>(error)), mtError, TMsgDlgButtons{mbOK}, 0);
 }
 
 // The module's full file name, read wide: an ANSI name would turn letters outside the

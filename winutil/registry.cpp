@@ -95,7 +95,7 @@ UnicodeString getDefaultBrowserPath(const TBrowserLookup& lookup)
     TRegistry reg(KEY_READ);
     reg.SetRootKey(lookup.root);
     if (reg.OpenKey(lookup.commandKey, false)) return reg.ReadString(UnicodeString());
-    MessageDlg(stringResList[1311] + browserKeyName, mtError, TMsgDlgButtons{mbOK}, 0);
+    MessageDlg(stringResList[idBrowserPathMissing] + browserKeyName, mtError, TMsgDlgButtons{mbOK}, 0);
     return UnicodeString();
 }
 

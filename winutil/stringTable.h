@@ -4,8 +4,9 @@
 #pragma once
 
 #include "UString.h"
+#include "winutil/stringIds.h"
 #include <map>
 
-// The texts of the current user-interface language, by id. Looking up an id that has no
-// text gives empty text.
+// The texts of the current user-interface language, by id (the names in winutil/stringIds.h).
+// Looking up an id that has no text gives empty text.
 extern std::map<int, UnicodeString> stringResList;

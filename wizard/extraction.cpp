@@ -23,7 +23,7 @@ bool TmainDlg::unzipChunkedFile(TZLibWrapper* tz, unsigned char** chunks, unsign
 {
     zipPath = withoutQuotes(zipPath);
     UnicodeString target = targetOf(zipPath);
-    Memo2->Lines()->Add(stringResList[21] + target);
+    Memo2->Lines()->Add(stringResList[idCreatingFile] + target);
     // The chunks go to the ".zip" file, which is inflated into the target and then deleted;
     // both files are opened by their full UTF-16 names, so that folders the ANSI code page
     // cannot spell still install.
@@ -40,12 +40,12 @@ bool TmainDlg::unzipFile(TZLibWrapper* tz, unsigned char* data, unsigned length,
 bool TmainDlg::finishExtraction(bool extracted, const UnicodeString& zipPath, DWORD error)
 {
     if (extracted) {
-        Memo2->Lines()->Add(stringResList[22]);
+        Memo2->Lines()->Add(stringResList[idFileCreated]);
         return true;
     }
     // A full disk or a file that another program holds is no question of rights: the line
     // and the closing message say what happened. Anything else keeps the advice on rights.
-    int tail = 20;
+    int tail = idRestartAsAdministrator;
     if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) {
         tail = idDiskFullTail;
         installFailureId = idInstallFailedDiskFull;
@@ -54,7 +54,7 @@ bool TmainDlg::finishExtraction(bool extracted, const UnicodeString& zipPath, DW
         installFailureId = idInstallFailedFileInUse;
     }
     // The ".zip" file and a partial target stay for the user to inspect.
-    Memo2->Lines()->Add(stringResList[23] + zipPath + stringResList[tail]);
+    Memo2->Lines()->Add(stringResList[idFileNotCreated] + zipPath + stringResList[tail]);
     ++errorCount;
     return false;
 }

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int idEmpty = 40, idNotFull = 41, idNetworkOrDevice = 42, idTooLong = 43;
-
 bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 bool isDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
@@ -58,28 +56,28 @@ int longestProgramFileName()
 InstallFolderCheck checkInstallFolder(const UnicodeString& typed)
 {
     const WideStdString& text = typed.str();
-    if (text.empty()) return refused(idEmpty);
-    if (text.size() >= 2 && isSeparator(text[0]) && isSeparator(text[1])) return refused(idNetworkOrDevice);
-    if (!startsWithDriveRoot(text)) return refused(idNotFull);
+    if (text.empty()) return refused(idFolderEmpty);
+    if (text.size() >= 2 && isSeparator(text[0]) && isSeparator(text[1])) return refused(idFolderNetworkOrDevice);
+    if (!startsWithDriveRoot(text)) return refused(idFolderNotFull);
     // A colon after the drive's names a stream of a file ("C:\x:stream"), never a folder.
-    if (text.find(L':', 2) != WideStdString::npos) return refused(idNetworkOrDevice);
+    if (text.find(L':', 2) != WideStdString::npos) return refused(idFolderNetworkOrDevice);
 
     WideStdString full = fullPathOf(text);
     // ".." cannot climb above the drive's root, so an expanded path still starts there;
     // anything else is a text the system reads differently than it looks: a device name
     // such as CON or NUL.TXT anywhere in it turns it into a device path ("\\.\CON").
     if (!startsWithDriveRoot(full))
-        return refused(full.size() >= 2 && isSeparator(full[0]) && isSeparator(full[1]) ? idNetworkOrDevice : idNotFull);
+        return refused(full.size() >= 2 && isSeparator(full[0]) && isSeparator(full[1]) ? idFolderNetworkOrDevice : idFolderNotFull);
 
     InstallFolderCheck check;
     check.folder = IncludeTrailingPathDelimiter(UnicodeString(std::move(full)));
     check.programFolder = check.folder + compID + _D("\\") + progID + _D("\\");
-    if (check.programFolder.Length() + longestProgramFileName() > longestInstalledPath) return refused(idTooLong);
+    if (check.programFolder.Length() + longestProgramFileName() > longestInstalledPath) return refused(idFolderTooLong);
     return check;
 }
 
 UnicodeString installFolderRefusalText(const InstallFolderCheck& check, const UnicodeString& typed)
 {
-    if (check.refusalId == idEmpty) return stringResList[idEmpty];
+    if (check.refusalId == idFolderEmpty) return stringResList[idFolderEmpty];
     return stringResList[check.refusalId] + typed;
 }

@@ -18,11 +18,11 @@ struct InstallFolderCheck {
 constexpr int longestInstalledPath = 259;
 
 // Accepts only a full local path ("X:\..." or "X:/..."), expanded by the system
-// (".." and "." resolved, "/" turned into "\"). Refuses: an empty text (id 40); a relative,
-// rooted ("\x") or drive-relative ("C:", "C:x") text (id 41); a network or device path
+// (".." and "." resolved, "/" turned into "\"). Refuses: an empty text (idFolderEmpty); a relative,
+// rooted ("\x") or drive-relative ("C:", "C:x") text (idFolderNotFull); a network or device path
 // ("\\server\share", "\\?\...", "\\.\...", a text that the system expands to a device such
-// as "C:\x\CON", or a colon after the drive's, which names a file's stream: id 42); a folder below which some file of the
-// installation would be longer than longestInstalledPath (id 43).
+// as "C:\x\CON", or a colon after the drive's, which names a file's stream: idFolderNetworkOrDevice); a folder below which some file of the
+// installation would be longer than longestInstalledPath (idFolderTooLong).
 InstallFolderCheck checkInstallFolder(const UnicodeString& typed);
 
 // The message for a refused folder: the reason, then the folder as typed.

@@ -3,6 +3,7 @@
 #include "wizard/mainDlg.h"
 #include "wizard/installFolder.h"
 #include "wizard/installJournal.h"
+#include "wizard/installPlan.h"
 #include "language/stringRes.h"
 #include "payload/TZLibWrapper.h"
 #include "payload/payloadTable.h"
@@ -19,8 +20,6 @@
 #include <vector>
 
 namespace {
-const UnicodeString backslash = _D("\\");
-
 InstalledProgramEntry entryForInstallation(const UnicodeString& programFolder)
 {
     InstalledProgramEntry entry;
@@ -48,7 +47,7 @@ bool TmainDlg::createDir(UnicodeString path)
     // During a run the journal makes the folder, so that a failed run can remove it again.
     bool made = journal_ ? journal_->createFolders(path) : ForceDirectories(path);
     if (!made) {
-        MessageDlg(stringResList[19] + path + stringResList[20], mtError, {mbOK}, 0);
+        MessageDlg(stringResList[idFolderNotMade] + path + stringResList[idRestartAsAdministrator], mtError, {mbOK}, 0);
         ++errorCount;
         return false;
     }
@@ -87,7 +86,7 @@ bool TmainDlg::setOldCopiesAside(InstallJournal& journal)
         case InstallJournal::Aside::inUse:
             ++errorCount;
             installFailureId = idInstallFailedFileInUse;
-            Memo2->Lines()->Add(stringResList[46] + programPath + name);
+            Memo2->Lines()->Add(stringResList[idFileInUse] + programPath + name);
             return false;
         case InstallJournal::Aside::leftInPlace:
         case InstallJournal::Aside::notRecorded:
@@ -105,26 +104,48 @@ bool TmainDlg::setOldCopiesAside(InstallJournal& journal)
 
 void TmainDlg::rollBack(InstallJournal& journal)
 {
-    Memo2->Lines()->Add(stringResList[47]);
+    Memo2->Lines()->Add(stringResList[idUndoing]);
     for (const InstallJournal::UndoStep& step : journal.rollback()) {
-        int id = step.kind == InstallJournal::UndoStep::restored  ? 48
-                 : step.kind == InstallJournal::UndoStep::removed ? 49
-                                                                 : 50;
+        StringId id = step.kind == InstallJournal::UndoStep::restored  ? idUndoRestored
+                      : step.kind == InstallJournal::UndoStep::removed ? idUndoRemoved
+                                                                      : idUndoFailed;
         Memo2->Lines()->Add(stringResList[id] + step.path);
     }
 }
 
 bool TmainDlg::unzipFiles()
 {
-    auto allUsers = [this] { return cbInstallForAllUsers->Checked() && privilegeLevel == privAllUsers; };
+    InstallPlan plan;
+    if (!planRun(plan)) return false;  // 1, 2
+    // "install" started the record when it made the program folder; a direct call starts it here.
+    if (!journal_) journal_ = std::make_unique<InstallJournal>();
+    installFailureId = idInstallFailedRights;
+    Memo2->Lines()->Clear();  // 3
+    createDir(plan.dataFolder);  // 4
+    createDir(plan.startMenuFolder);
+    auto tz = std::make_unique<TZLibWrapper>();  // 5
+    // 6, 7: old copies are moved aside, not deleted, and a failure or "cancel" puts them back.
+    const bool extracted = setOldCopiesAside(*journal_) && extractPayload(tz.get());
+    if (!extracted) rollBack(*journal_);
+    if (extracted) {
+        writePreferenceFile(plan);  // 8
+        createLinks(plan);  // 9-11
+        const bool described = writeUninstallDescription(plan);  // 12
+        journal_->commit();  // the run is complete: the old copies and the temporaries go
+        if (described && registerInstallation) addInstalledProgramEntry(plan);
+    }
+    journal_.reset();
+    tz.reset();  // 13
+    if (cancelRequested_ && !extracted) return false;  // undone: the program ends without a summary
+    MessageDlg(errorCount != 0 ? stringResList[idInstalledWithErrors] : stringResList[idInstalledSuccessfully],
+               mtInformation, {mbOK}, 0);  // 14
+    return extracted;
+}
 
-    // 1, 2: every folder and name of the installation.
-    UnicodeString dataFolder = (allUsers() ? getAllUserDocumentsPath() : getLocalUserDocumentsPath()) + compID +
-                               backslash + progID + backslash;
-    UnicodeString startMenuFolder =
-        getSystemPath(allUsers() ? CSIDL_COMMON_PROGRAMS : CSIDL_PROGRAMS) + compID + backslash + progID;
-    UnicodeString desktopLink =
-        getSystemPath(allUsers() ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOP) + progID + _D(".lnk");
+bool TmainDlg::planRun(InstallPlan& plan)
+{
+    const bool allUsers = cbInstallForAllUsers->Checked() && privilegeLevel == privAllUsers;
+    const ScopeFolders folders = scopeFolders(allUsers);
     InstallFolderCheck folder = checkInstallFolder(edProgramPath->Text());
     if (folder.refusalId != 0) {
         // The wizard refuses such a folder before it comes here; nothing is created for it.
@@ -133,126 +154,85 @@ bool TmainDlg::unzipFiles()
         return false;
     }
     programPath = folder.programFolder;
-    dataFolder = IncludeTrailingPathDelimiter(dataFolder);
-    // "install" started the record when it made the program folder; a direct call starts it here.
-    if (!journal_) journal_ = std::make_unique<InstallJournal>();
-    installFailureId = 15;
+    plan = planInstallation({allUsers, cbCreateDesktopIcon->Checked(), cbCreateStartMenuItem->Checked()}, folders,
+                            programPath);
+    return true;
+}
 
-    // 3, 4
-    Memo2->Lines()->Clear();
-    createDir(dataFolder);
-    createDir(startMenuFolder);
-
-    // 5, 6: old copies are moved aside, not deleted, so that a failed run can put them back.
-    auto tz = std::make_unique<TZLibWrapper>();
-    bool extracted = setOldCopiesAside(*journal_);
-
-    // 7: the payload, in its order; the first failure ends the extraction and undoes the run,
-    // and so does "cancel" between two files. Each memo line shows as it is written.
-    for (int i = 0; i < payloadCount && extracted; ++i) {
-        if (installCancelled(i)) {
-            extracted = false;
-            break;
-        }
+bool TmainDlg::extractPayload(TZLibWrapper* tz)
+{
+    // In the payload's order; the first failure ends the extraction, and so does "cancel"
+    // between two files. Each memo line shows as it is written.
+    for (int i = 0; i < payloadCount; ++i) {
+        if (installCancelled(i)) return false;
         const PayloadFile& file = payload[i];
         UnicodeString target = programPath + file.fileName;
         journal_->willCreate(target);
         // A temporary that the record does not name would look like the user's later.
-        if (!journal_->willCreateTemporary(target + _D(".zip"))) {
-            extracted = inTheWay(programPath + setupJournalName);
-            break;
-        }
-        extracted = unzipChunkedFile(tz.get(), file.chunks, file.numChunks, file.chunkSize, file.lastChunkSize,
-                                     target + _D(".zip"));
+        if (!journal_->willCreateTemporary(target + _D(".zip"))) return inTheWay(programPath + setupJournalName);
+        if (!unzipChunkedFile(tz, file.chunks, file.numChunks, file.chunkSize, file.lastChunkSize, target + _D(".zip")))
+            return false;
     }
-    if (extracted && installCancelled(payloadCount)) extracted = false;
-    if (!extracted) rollBack(*journal_);
+    return !installCancelled(payloadCount);
+}
 
-    bool result = false;
-    if (extracted) {
-        // 8: the preference file.
-        UnicodeString preferenceFile = programPath + progID + _D(".ini");
-        Memo2->Lines()->Add(stringResList[21] + preferenceFile);
-        try {
-            TStringList lines;
-            lines.Add(_D("[PREFERENCES]"));
-            lines.Add(allUsers() ? _D("ALLUSERS=1") : _D("ALLUSERS=0"));
-            lines.SaveToFile(preferenceFile);
-            Memo2->Lines()->Add(stringResList[22]);
-        } catch (const EFCreateError& e) {
-            // The old preference file, if there was one, is better than none.
-            journal_->restore(preferenceFile);
-            ++errorCount;
-            Memo2->Lines()->Add(stringResList[23]);
-            MessageDlg(stringResList[23] + preferenceFile + _D("\n") + e.Message, mtError, {mbOK}, 0);
-        }
-
-        // 9-11: the links.
-        TWinShortCut shortcuts;
-        TShortcutCfg link;
-        link.linkName = progID;
-        link.linkFolder = UnicodeString();
-        link.target = programPath + progID + _D(".exe");
-        link.arguments = UnicodeString();
-        link.iconFile = programPath + progID + _D(".exe");
-        link.iconIndex = 0;
-        link.workingFolder = programPath;
-        link.description = compID + _D(" ") + progID + _D(" vantrel downloader program");
-        link.hotKey = 0x0377;
-        link.showCmd = SW_SHOWNORMAL;
-        if (cbCreateDesktopIcon->Checked()) {
-            if (!shortcuts.CreateShortcut(link, allUsers() ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOP)) {
-                ++errorCount;
-                Memo2->Lines()->Add(stringResList[25]);
-            }
-        }
-        if (cbCreateStartMenuItem->Checked()) {
-            link.linkFolder = startMenuFolder;
-            if (!shortcuts.CreateShortcut(link, -1)) {
-                ++errorCount;
-                Memo2->Lines()->Add(stringResList[26]);
-            }
-            link.linkName = _D("uninstall");
-            link.target = programPath + _D("vantrelDLUninst.exe");
-            link.iconFile = programPath + _D("vantrelDLUninst.exe");
-            link.workingFolder = _D("c:\\");
-            if (!shortcuts.CreateShortcut(link, -1)) {
-                ++errorCount;
-                Memo2->Lines()->Add(stringResList[27]);
-            }
-        }
-
-        // 12: the uninstall description; its writer shows why a key failed. Without it the
-        // uninstaller removes nothing, so a failure counts; the keys after it are not tried
-        // (one message is enough).
-        UnicodeString uninstallFile = programPath + _D("unInstall.ini");
-        TReadStringListFromIniFile uninstall(uninstallFile, _D("defaults"), false);
-        bool described = uninstall.writeString(_D("documentsPath"), dataFolder) &&
-                         uninstall.writeString(_D("programPath"), programPath) &&
-                         uninstall.writeString(_D("startMenuPath"), IncludeTrailingPathDelimiter(link.linkFolder)) &&
-                         uninstall.writeString(_D("desktopIcon"), desktopLink);
-        if (!described) {
-            ++errorCount;
-            Memo2->Lines()->Add(stringResList[45] + uninstallFile);
-        }
-        result = true;
-        // The run is complete: the old copies and the temporaries go.
-        journal_->commit();
-        // The entry in the system's list of installed programs, with the quiet command that
-        // unattended removals use; it names the uninstaller, so it follows the description.
-        // Written after the commit: its size is the installation's, without the old copies.
-        if (described && registerInstallation &&
-            !writeInstalledProgramEntry(allUsers() ? EntryScope::AllUsers : EntryScope::CurrentUser,
-                                        entryForInstallation(programPath))) {
-            ++errorCount;
-            Memo2->Lines()->Add(stringResList[63]);
-        }
+void TmainDlg::writePreferenceFile(const InstallPlan& plan)
+{
+    Memo2->Lines()->Add(stringResList[idCreatingFile] + plan.preferenceFile);
+    try {
+        TStringList lines;
+        for (const UnicodeString& line : plan.preferenceLines) lines.Add(line);
+        lines.SaveToFile(plan.preferenceFile);
+        Memo2->Lines()->Add(stringResList[idFileCreated]);
+    } catch (const EFCreateError& e) {
+        // The old preference file, if there was one, is better than none.
+        journal_->restore(plan.preferenceFile);
+        ++errorCount;
+        Memo2->Lines()->Add(stringResList[idFileNotCreated]);
+        MessageDlg(stringResList[idFileNotCreated] + plan.preferenceFile + _D("\n") + e.Message, mtError, {mbOK}, 0);
     }
-    journal_.reset();
+}
 
-    // 13, 14; a cancelled run was undone and the program ends without a summary.
-    tz.reset();
-    if (cancelRequested_ && !result) return false;
-    MessageDlg(errorCount != 0 ? stringResList[28] : stringResList[29], mtInformation, {mbOK}, 0);
-    return result;
+void TmainDlg::createLinks(const InstallPlan& plan)
+{
+    // The uninstaller's link is tried whether or not the program's start-menu link was made.
+    TWinShortCut shortcuts;
+    auto make = [&](TShortcutCfg link, int folderId, StringId failure) {
+        if (shortcuts.CreateShortcut(link, folderId)) return;
+        ++errorCount;
+        Memo2->Lines()->Add(stringResList[failure]);
+    };
+    if (plan.options.desktopIcon) make(plan.desktopProgramLink, plan.desktopId, idDesktopIconFailed);
+    if (plan.options.startMenu) {
+        make(plan.startMenuProgramLink, -1, idStartMenuItemFailed);
+        make(plan.uninstallLink, -1, idUninstallItemFailed);
+    }
+}
+
+bool TmainDlg::writeUninstallDescription(const InstallPlan& plan)
+{
+    // Its writer shows why a key failed. Without it the uninstaller removes nothing, so a
+    // failure counts; the keys after it are not tried (one message is enough).
+    TReadStringListFromIniFile uninstall(plan.uninstallFile, _D("defaults"), false);
+    bool described = uninstall.writeString(_D("documentsPath"), plan.dataFolder) &&
+                     uninstall.writeString(_D("programPath"), plan.programFolder) &&
+                     uninstall.writeString(_D("startMenuPath"), plan.uninstallStartMenuPath) &&
+                     uninstall.writeString(_D("desktopIcon"), plan.desktopLink);
+    if (!described) {
+        ++errorCount;
+        Memo2->Lines()->Add(stringResList[idUninstallDescriptionFailed] + plan.uninstallFile);
+    }
+    return described;
+}
+
+void TmainDlg::addInstalledProgramEntry(const InstallPlan& plan)
+{
+    // The entry in the system's list of installed programs, with the quiet command that
+    // unattended removals use; it names the uninstaller, so it follows the description.
+    // Written after the commit: its size is the installation's, without the old copies.
+    if (writeInstalledProgramEntry(plan.options.allUsers ? EntryScope::AllUsers : EntryScope::CurrentUser,
+                                   entryForInstallation(plan.programFolder)))
+        return;
+    ++errorCount;
+    Memo2->Lines()->Add(stringResList[idProgramEntryFailed]);
 }

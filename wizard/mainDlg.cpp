@@ -67,6 +67,20 @@ TmainDlg::~TmainDlg() { programPath = UnicodeString(); }
 
 void TmainDlg::createComponents()
 {
+    // In the designer's order, which is also the order of the tab stops.
+    createInformationArea();
+    createLicencePage();
+    createOptionsPage();
+    createButtons();
+
+    BalloonHint1 = makeComponent<TBalloonHint>(this);
+    BalloonHint1->Name = _D("BalloonHint1");
+    OpenDialog1 = makeComponent<TOpenDialog>(this);
+    OpenDialog1->Name = _D("OpenDialog1");
+}
+
+void TmainDlg::createInformationArea()
+{
     Panel1 = placeControl<TPanel>(this, L"Panel1", this, 8, 8, 1001, 327, akAll);
 
     Shape1 = placeControl<TShape>(this, L"Shape1", Panel1, 8, 10, 265, 307, akLeft | akTop | akBottom);
@@ -109,7 +123,10 @@ void TmainDlg::createComponents()
     makeLink(Label7);
     Label7->SetCaption(productSettings::webAddress);
     Label7->OnClick = bindEvent(this, &TmainDlg::Label7Click);
+}
 
+void TmainDlg::createLicencePage()
+{
     PanelFirstStep = placeControl<TPanel>(this, L"PanelFirstStep", Panel1, 279, 10, 714, 307, akAll,
                                    [](TPanel* panel) { panel->BevelOuter = bvNone; });
     Memo1 = placeControl<TMemo>(this, L"Memo1", PanelFirstStep, 0, 0, 714, 285, akAll, [](TMemo* memo) {
@@ -121,7 +138,10 @@ void TmainDlg::createComponents()
     cbAgree = placeControl<TCheckBox>(this, L"cbAgree", Panel1, 282, 298, 511, 17, akLeft | akBottom);
     cbAgree->SetCaption(_D("I agree"));
     cbAgree->OnClick = bindEvent(this, &TmainDlg::cbAgreeClick);
+}
 
+void TmainDlg::createOptionsPage()
+{
     PanelSecondStep = placeControl<TPanel>(this, L"PanelSecondStep", Panel1, 279, 10, 714, 307, akAll, [](TPanel* panel) {
         panel->BevelOuter = bvNone;
         panel->SetVisible(false);
@@ -142,7 +162,10 @@ void TmainDlg::createComponents()
         memo->BorderStyle = bsNone;
         memo->ScrollBars = ssBoth;
     });
+}
 
+void TmainDlg::createButtons()
+{
     btnOK = placeControl<TButton>(this, L"btnOK", this, 926, 341, 75, 25, akRight | akBottom,
                            [](TButton* button) { button->SetEnabled(false); });
     btnOK->SetCaption(_D("continue"));
@@ -160,11 +183,6 @@ void TmainDlg::createComponents()
     btnBack->OnClick = bindEvent(this, &TmainDlg::btnBackClick);
 
     StatusBar1 = placeControl<TStatusBar>(this, L"StatusBar1", this, 0, 372, 1017, 19);
-
-    BalloonHint1 = makeComponent<TBalloonHint>(this);
-    BalloonHint1->Name = _D("BalloonHint1");
-    OpenDialog1 = makeComponent<TOpenDialog>(this);
-    OpenDialog1->Name = _D("OpenDialog1");
 }
 
 void TmainDlg::FormShow(TObject*)
@@ -176,17 +194,17 @@ void TmainDlg::FormShow(TObject*)
         edProgramPath->SetText(ExcludeTrailingPathDelimiter(getProgramPath()) + _D("_") + user + _D("\\"));
     programPath = IncludeTrailingPathDelimiter(edProgramPath->Text()) + compID + _D("\\") + progID + _D("\\");
     cbInstallForAllUsers->SetChecked(privilegeLevel == privAllUsers);
-    Memo1->Lines()->SetText(stringResList[0]);
+    Memo1->Lines()->SetText(stringResList[idLicence]);
 
-    Label1->SetCaption(stringResList[1]);
-    cbCreateDesktopIcon->SetCaption(stringResList[3]);
-    cbCreateStartMenuItem->SetCaption(stringResList[4]);
-    cbStartProgAfterInstall->SetCaption(stringResList[5]);
-    btnBack->SetCaption(stringResList[6]);
-    btnCancel->SetCaption(stringResList[7]);
-    btnOK->SetCaption(stringResList[8]);
-    cbAgree->SetCaption(stringResList[9]);
-    cbInstallForAllUsers->SetCaption(stringResList[32]);
+    Label1->SetCaption(stringResList[idInstallInto]);
+    cbCreateDesktopIcon->SetCaption(stringResList[idCreateDesktopIcon]);
+    cbCreateStartMenuItem->SetCaption(stringResList[idCreateStartMenuItem]);
+    cbStartProgAfterInstall->SetCaption(stringResList[idStartAfterInstall]);
+    btnBack->SetCaption(stringResList[idBack]);
+    btnCancel->SetCaption(stringResList[idCancel]);
+    btnOK->SetCaption(stringResList[idContinue]);
+    cbAgree->SetCaption(stringResList[idIAgree]);
+    cbInstallForAllUsers->SetCaption(stringResList[idInstallForAllUsers]);
     applyWizardDefaults(*this);
     fitCaptions();
 }

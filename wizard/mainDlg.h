@@ -6,6 +6,7 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "payload/payloadTable.h"
+#include "winutil/stringIds.h"
 #include "startup/startup.h"
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <memory>
 
 class InstallJournal;
+struct InstallPlan;
 class TZLibWrapper;
 
 class TmainDlg : public TForm {
@@ -65,8 +67,8 @@ public:
     enum class InstallOutcome { notRun, folderRefused, notEnoughSpace, folderNotCreated, failed, completedWithErrors, completed };
     InstallOutcome installOutcome = InstallOutcome::notRun;
     // The string id of the message that closes a failed run: why it failed, as far as the
-    // run could tell (a file in use, a full disk, something in the way), else id 15.
-    int installFailureId = 15;
+    // run could tell (a file in use, a full disk, something in the way), else the rights.
+    int installFailureId = idInstallFailedRights;
     // The payload that "install" checks and installs: the embedded one (tests give a copy).
     const PayloadFile* payload = payloadFiles;
     int payloadCount = payloadFileCount;
@@ -115,6 +117,12 @@ private:
     std::atomic<bool> cancelRequested_{false};
 
     void createComponents();
+    // The parts of the form, each with its components: the maker's information and links
+    // on the left, the two pages, the buttons and the status bar below them.
+    void createInformationArea();
+    void createLicencePage();
+    void createOptionsPage();
+    void createButtons();
     void fitCaptions();
     // "install": unzipFiles through runOffWindowThread.
     bool runInstallation();
@@ -130,8 +138,33 @@ private:
     bool setOldCopiesAside(InstallJournal& journal);
     // Puts back what a failed run changed and reports each step in the memo.
     void rollBack(InstallJournal& journal);
+    // The steps of the installation run, each reporting in the memo and counting its errors.
+    // Every folder and name of the run, with the typed folder's program folder into
+    // programPath; false when the folder is refused (the user is told).
+    bool planRun(InstallPlan& plan);
+    // The payload files in their order; false at the first failure or a cancel.
+    bool extractPayload(TZLibWrapper* tz);
+    void writePreferenceFile(const InstallPlan& plan);
+    // The desktop link and the start menu's two links, as the options ask.
+    void createLinks(const InstallPlan& plan);
+    // "unInstall.ini"; false when a key could not be written.
+    bool writeUninstallDescription(const InstallPlan& plan);
+    // The entry in the system's list of installed programs.
+    void addInstalledProgramEntry(const InstallPlan& plan);
     // The folder edit and the check boxes as the second page offers them.
     void enableOptions();
+    // ... and as they stay while "install" runs and after it.
+    void disableOptions();
+    // The steps of the wizard's main button: "continue" on the licence page, the checks
+    // of "install" before anything is written (false when one stops it: the user was told
+    // or the wizard ends), the program folder with the run's record, what the wizard does
+    // with the run's result, and "finish".
+    void showOptionsPage();
+    bool readyToInstall();
+    bool payloadIntact();
+    bool makeProgramFolder();
+    void endInstallation(bool installed);
+    void startProgramAndClose();
     // The report of an extraction: the memo line and, for a failure, the error count and
     // the cause that `error` (the failed call's system error code) shows.
     bool finishExtraction(bool extracted, const UnicodeString& zipPath, DWORD error = 0);

@@ -29,6 +29,15 @@ void TmainDlg::enableOptions()
     cbInstallForAllUsers->SetEnabled(privilegeLevel == privAllUsers);
 }
 
+void TmainDlg::disableOptions()
+{
+    edProgramPath->SetEnabled(false);
+    cbCreateDesktopIcon->SetEnabled(false);
+    cbCreateStartMenuItem->SetEnabled(false);
+    cbInstallForAllUsers->SetEnabled(false);
+    cbStartProgAfterInstall->SetEnabled(false);
+}
+
 bool TmainDlg::chkFreeDiskSpace(int neededMegabytesAsked)
 {
     UnicodeString folder = edProgramPath->Text();
@@ -36,7 +45,7 @@ bool TmainDlg::chkFreeDiskSpace(int neededMegabytesAsked)
     // A disk that cannot be asked (the folder does not exist yet) passes.
     if (freeMegabytes == -1.0) return true;
     if (neededMegabytesAsked > freeMegabytes) {
-        MessageDlg(stringResList[12] + FloatToStrF(freeMegabytes, ffFixed, 3, 2), mtError, {mbOK}, 0);
+        MessageDlg(stringResList[idNotEnoughSpace] + FloatToStrF(freeMegabytes, ffFixed, 3, 2), mtError, {mbOK}, 0);
         return false;
     }
     return true;
@@ -45,101 +54,122 @@ bool TmainDlg::chkFreeDiskSpace(int neededMegabytesAsked)
 void TmainDlg::btnOKClick(TObject*)
 {
     switch (currentStep) {
-    case 1:
-        if (!chkFreeDiskSpace(neededMegabytes)) return;
-        btnOK->SetCaption(stringResList[10]);
-        btnBack->SetVisible(true);
-        btnBack->SetEnabled(true);
-        PanelFirstStep->SetVisible(false);
-        PanelSecondStep->SetVisible(true);
-        enableOptions();
-        currentStep = 2;
+    case 1: showOptionsPage(); break;
+    case 2:
+        if (!readyToInstall()) return;
+        disableOptions();
+        endInstallation(runInstallation());
         break;
-    case 2: {
-        // Nothing is created for a folder that the installation could not finish or remove.
-        InstallFolderCheck folder = checkInstallFolder(edProgramPath->Text());
-        if (folder.refusalId != 0) {
-            installOutcome = InstallOutcome::folderRefused;
-            MessageDlg(installFolderRefusalText(folder, edProgramPath->Text()), mtError, {mbOK}, 0);
-            return;
-        }
-        // A damaged image would install damaged files: it ends here, before anything is written.
-        // The check reads the whole payload; the window keeps answering meanwhile.
-        cancelRequested_ = false;
-        int damaged = -1;
-        runOffWindowThread([&] { damaged = firstDamagedPayloadFile(payload, payloadCount); });
-        if (cancelRequested_) {
-            Close();
-            return;
-        }
-        if (damaged >= 0) {
-            installOutcome = InstallOutcome::failed;
-            MessageDlg(stringResList[44] + payload[damaged].fileName, mtError, {mbOK}, 0);
-            setSetupExitCode(exitDamagedPayload);
-            Application->Terminate();
-            return;
-        }
-        // A folder that an installation of the other scope owns keeps that installation.
-        int scopeConflict =
-            scopeConflictId(folder.programFolder, cbInstallForAllUsers->Checked() && privilegeLevel == privAllUsers);
-        if (scopeConflict != 0) {
-            installOutcome = InstallOutcome::folderRefused;
-            MessageDlg(stringResList[scopeConflict] + folder.programFolder, mtError, {mbOK}, 0);
-            return;
-        }
-        programPath = folder.programFolder;
-        installOutcome = InstallOutcome::notEnoughSpace;
-        if (!chkFreeDiskSpace(neededMegabytes)) return;
-        installOutcome = InstallOutcome::folderNotCreated;
-        // The record of the run starts with the folders made for it.
-        journal_ = std::make_unique<InstallJournal>();
-        if (!DirectoryExists(programPath) && !journal_->createFolders(programPath)) {
-            journal_->rollback();
-            journal_.reset();
-            MessageDlg(stringResList[14], mtError, {mbOK}, 0);
-            return;
-        }
-        edProgramPath->SetEnabled(false);
-        cbCreateDesktopIcon->SetEnabled(false);
-        cbCreateStartMenuItem->SetEnabled(false);
-        cbInstallForAllUsers->SetEnabled(false);
-        cbStartProgAfterInstall->SetEnabled(false);
-        bool installed = runInstallation();
-        if (cancelRequested_ && !installed) {
-            // The run was undone: the program ends as "cancel" ends it at any other step.
-            installOutcome = InstallOutcome::notRun;
-            Close();
-            return;
-        }
-        if (!installed) {
-            installOutcome = InstallOutcome::failed;
-            // Why, as far as the run could tell; id 15 (rights) otherwise.
-            MessageDlg(stringResList[installFailureId], mtError, {mbOK}, 0);
-            Application->Terminate();
-        } else {
-            installOutcome = errorCount == 0 ? InstallOutcome::completed : InstallOutcome::completedWithErrors;
-        }
-        btnOK->SetCaption(stringResList[11]);
-        currentStep = 3;
-        // "cancel" after the last file, while the links were made: the run was complete.
-        if (cancelRequested_) Close();
-        break;
+    case 3: startProgramAndClose(); break;
+    default: break;
     }
-    case 3:
-        if (!cbStartProgAfterInstall->Checked()) {
-            Close();
-            return;
-        }
-        if (mCreateProcess::createProcess(programPath + _D("vantrelDL.exe"), UnicodeString(), UnicodeString(),
-                                          mCreateProcess::crProcShow, false, nullptr, nullptr) == 0) {
-            Close();
-            return;
-        }
-        MessageDlg(stringResList[16], mtError, {mbOK}, 0);
-        break;
-    default:
-        break;
+}
+
+void TmainDlg::showOptionsPage()
+{
+    if (!chkFreeDiskSpace(neededMegabytes)) return;
+    btnOK->SetCaption(stringResList[idInstall]);
+    btnBack->SetVisible(true);
+    btnBack->SetEnabled(true);
+    PanelFirstStep->SetVisible(false);
+    PanelSecondStep->SetVisible(true);
+    enableOptions();
+    currentStep = 2;
+}
+
+bool TmainDlg::readyToInstall()
+{
+    // Nothing is created for a folder that the installation could not finish or remove.
+    InstallFolderCheck folder = checkInstallFolder(edProgramPath->Text());
+    if (folder.refusalId != 0) {
+        installOutcome = InstallOutcome::folderRefused;
+        MessageDlg(installFolderRefusalText(folder, edProgramPath->Text()), mtError, {mbOK}, 0);
+        return false;
     }
+    if (!payloadIntact()) return false;
+    // A folder that an installation of the other scope owns keeps that installation.
+    int scopeConflict =
+        scopeConflictId(folder.programFolder, cbInstallForAllUsers->Checked() && privilegeLevel == privAllUsers);
+    if (scopeConflict != 0) {
+        installOutcome = InstallOutcome::folderRefused;
+        MessageDlg(stringResList[scopeConflict] + folder.programFolder, mtError, {mbOK}, 0);
+        return false;
+    }
+    programPath = folder.programFolder;
+    installOutcome = InstallOutcome::notEnoughSpace;
+    if (!chkFreeDiskSpace(neededMegabytes)) return false;
+    installOutcome = InstallOutcome::folderNotCreated;
+    return makeProgramFolder();
+}
+
+bool TmainDlg::payloadIntact()
+{
+    // A damaged image would install damaged files: it ends here, before anything is written.
+    // The check reads the whole payload; the window keeps answering meanwhile.
+    cancelRequested_ = false;
+    int damaged = -1;
+    runOffWindowThread([&] { damaged = firstDamagedPayloadFile(payload, payloadCount); });
+    if (cancelRequested_) {
+        Close();
+        return false;
+    }
+    if (damaged >= 0) {
+        installOutcome = InstallOutcome::failed;
+        MessageDlg(stringResList[idDamagedSetup] + payload[damaged].fileName, mtError, {mbOK}, 0);
+        setSetupExitCode(exitDamagedPayload);
+        Application->Terminate();
+        return false;
+    }
+    return true;
+}
+
+bool TmainDlg::makeProgramFolder()
+{
+    // The record of the run starts with the folders made for it.
+    journal_ = std::make_unique<InstallJournal>();
+    if (!DirectoryExists(programPath) && !journal_->createFolders(programPath)) {
+        journal_->rollback();
+        journal_.reset();
+        MessageDlg(stringResList[idFolderNotCreated], mtError, {mbOK}, 0);
+        return false;
+    }
+    return true;
+}
+
+void TmainDlg::endInstallation(bool installed)
+{
+    if (cancelRequested_ && !installed) {
+        // The run was undone: the program ends as "cancel" ends it at any other step.
+        installOutcome = InstallOutcome::notRun;
+        Close();
+        return;
+    }
+    if (!installed) {
+        installOutcome = InstallOutcome::failed;
+        // Why, as far as the run could tell; the rights otherwise.
+        MessageDlg(stringResList[installFailureId], mtError, {mbOK}, 0);
+        Application->Terminate();
+    } else {
+        installOutcome = errorCount == 0 ? InstallOutcome::completed : InstallOutcome::completedWithErrors;
+    }
+    btnOK->SetCaption(stringResList[idFinish]);
+    currentStep = 3;
+    // "cancel" after the last file, while the links were made: the run was complete.
+    if (cancelRequested_) Close();
+}
+
+void TmainDlg::startProgramAndClose()
+{
+    if (!cbStartProgAfterInstall->Checked()) {
+        Close();
+        return;
+    }
+    if (mCreateProcess::createProcess(programPath + _D("vantrelDL.exe"), UnicodeString(), UnicodeString(),
+                                      mCreateProcess::crProcShow, false, nullptr, nullptr) == 0) {
+        Close();
+        return;
+    }
+    MessageDlg(stringResList[idProgramNotStarted], mtError, {mbOK}, 0);
 }
 
 void TmainDlg::btnBackClick(TObject*)
@@ -148,7 +178,7 @@ void TmainDlg::btnBackClick(TObject*)
     if (currentStep == 3) {
         Memo2->Lines()->Clear();
         enableOptions();
-        btnOK->SetCaption(stringResList[10]);
+        btnOK->SetCaption(stringResList[idInstall]);
         currentStep = 2;
         return;
     }
@@ -157,7 +187,7 @@ void TmainDlg::btnBackClick(TObject*)
     btnBack->SetEnabled(false);
     PanelFirstStep->SetVisible(true);
     PanelSecondStep->SetVisible(false);
-    btnOK->SetCaption(stringResList[8]);
+    btnOK->SetCaption(stringResList[idContinue]);
 }
 
 void TmainDlg::btnCancelClick(TObject*) { Close(); }
@@ -176,7 +206,7 @@ void TmainDlg::btnGetInstallFolderClick(TObject*)
     folder = ExpandFileName(folder);
     // The dialog must be able to come in front of the always-on-top wizard.
     SetFormStyle(fsNormal);
-    if (SelectDirectory(stringResList[18], UnicodeString(), folder, folderDialogOptions, nullptr))
+    if (SelectDirectory(stringResList[idSelectFolder], UnicodeString(), folder, folderDialogOptions, nullptr))
         edProgramPath->SetText(IncludeTrailingPathDelimiter(folder));
     SetFormStyle(fsStayOnTop);
 }
@@ -187,7 +217,7 @@ void TmainDlg::Label6Click(TObject*)
     ShellExecuteW(nullptr, L"open", mail.c_str(), nullptr, nullptr, SW_SHOW);
 }
 
-void TmainDlg::Label7Click(TObject*) { openInBrowser(productSettings::webAddress, stringResList[17]); }
+void TmainDlg::Label7Click(TObject*) { openInBrowser(productSettings::webAddress, stringResList[idBrowserKeyMissing]); }
 
 void TmainDlg::Image2Click(TObject* Sender) { Label7Click(Sender); }
 void TmainDlg::Image3Click(TObject* Sender) { Label7Click(Sender); }

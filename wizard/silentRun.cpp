@@ -79,7 +79,7 @@ TmainDlg::InstallOutcome runSilentInstall(const SilentInstallRequest& request, c
         UnicodeString program = dlg.programPath + progID + _D(".exe");
         if (mCreateProcess::createProcess(program, UnicodeString(), UnicodeString(), mCreateProcess::crProcShow, false,
                                           nullptr, nullptr) != 0)
-            log(true, stringResList[16]);
+            log(true, stringResList[idProgramNotStarted]);
     }
     return outcome;
 }

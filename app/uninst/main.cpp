@@ -63,7 +63,7 @@ const Texts german = {
     L"3 nicht alles konnte entfernt werden, 4 die Beschreibung passt nicht, 5 falsche Befehlszeile",
 };
 
-const Texts& texts() { return stringResList[6] == _D("back") ? english : german; }
+const Texts& texts() { return stringResList[idBack] == _D("back") ? english : german; }
 
 UnicodeString profileString(const UnicodeString& file, const wchar_t* key)
 {
