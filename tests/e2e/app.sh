@@ -85,6 +85,8 @@ check "nothing was removed" test -e "$program/vantrelDL.exe" -a -e "$menu/vantre
 run "$ctl" wait TMainForm 10 close wait-exit 20 >/dev/null
 wait $app_pid
 check "the application ends with 0" test $? -eq 0
+# The ended process can stay in the process list a moment after its wait returns.
+check "... and is no longer listed as running" run "$ctl" wait-no-process "$app" 20
 uninstall_answering "$uninstaller" "$prefix.e2e.out" Information
 for _ in $(seq 50); do [ -e "$program" ] || break; sleep 0.2; done
 check "the program folder is gone" test ! -e "$program"

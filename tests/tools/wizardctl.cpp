@@ -7,6 +7,7 @@
 //   wait-exit SECONDS | expect-exit CODE | sleep MS | menu PATH |
 //   wait-text TEXT SECONDS (a window of the current one shows TEXT) |
 //   wait-gone CLASS SECONDS (no window of the class is left) |
+//   wait-no-process PATH SECONDS (no process started from that file is listed any more) |
 //   wait-tree TITLE SECONDS (the tree of the dialog titled TITLE has items) |
 //   open-menu POSITION (opens that menu bar entry's submenu and leaves it open, for a picture)
 // A menu PATH names one entry per level, separated by "/": a number is the entry's position
@@ -15,6 +16,7 @@
 // once, and `answer` then reads and confirms the box.
 #include <windows.h>
 #include <commctrl.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstring>
@@ -259,6 +261,28 @@ bool waitForExit(double seconds)
     return true;
 }
 
+// True while the process list, as a program that checks for a running copy sees it, names
+// a process started from the given file (full path; other copies of the same name, which
+// other tests may run meanwhile, do not count): an ended process can stay listed a moment.
+bool processListed(const std::wstring& path)
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    bool found = false;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry)) {
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+        if (!process) continue;
+        wchar_t image[MAX_PATH * 4];
+        DWORD size = MAX_PATH * 4;
+        found = QueryFullProcessImageNameW(process, 0, image, &size) && _wcsicmp(image, path.c_str()) == 0;
+        CloseHandle(process);
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
 bool run(const std::vector<std::wstring>& args, size_t& i)
 {
     const std::wstring& command = args[i++];
@@ -283,6 +307,13 @@ bool run(const std::vector<std::wstring>& args, size_t& i)
         for (DWORD start = GetTickCount(); GetTickCount() - start < seconds * 1000; Sleep(50))
             if (!FindWindowW(cls.c_str(), nullptr)) return true;
         return fail("a window is still there, of class", cls);
+    }
+    if (command == L"wait-no-process") {
+        std::wstring path = next("path");
+        double seconds = _wtof(next("seconds").c_str());
+        for (DWORD start = GetTickCount(); GetTickCount() - start < seconds * 1000; Sleep(50))
+            if (!processListed(path)) return true;
+        return fail("a process is still listed, started from", path);
     }
     if (command == L"wait-tree") {
         std::wstring title = next("title");
@@ -326,7 +357,7 @@ bool run(const std::vector<std::wstring>& args, size_t& i)
         else PostMessageW(box, WM_COMMAND, IDOK, 0);
         return true;
     }
-    if (command != L"expect-exit" && command != L"wait-exit" && !g_window) return fail("no window yet for", command);
+    if (command != L"expect-exit" && command != L"wait-exit" && command != L"wait-no-process" && !g_window) return fail("no window yet for", command);
     if (command == L"click") {
         std::wstring caption = next("caption");
         HWND button = waitForButton(caption, 10, true);
