@@ -10,8 +10,9 @@
 #include "winutil/iniFile.h"
 #include "winutil/shortcut.h"
 #include "winutil/installedProgramEntry.h"
-#include "wizard/productSettings.h"
-#include "app/version.h"
+#include "product/productSettings.h"
+#include "product/names.h"
+#include "product/version.h"
 
 #include <shlobj.h>
 
@@ -29,7 +30,7 @@ InstalledProgramEntry entryForInstallation(const UnicodeString& programFolder)
     entry.publisher = compID;
     entry.installLocation = programFolder;
     entry.displayIcon = programFolder + progID + _D(".exe");
-    entry.uninstallString = _D("\"") + programFolder + _D("vantrelDLUninst.exe\"");
+    entry.uninstallString = _D("\"") + programFolder + product::uninstallerFile + _D("\"");
     entry.quietUninstallString = entry.uninstallString + _D(" /S");
     entry.helpLink = UnicodeString(_D("mailto:")) + productSettings::mailAddress;
     entry.urlInfoAbout = productSettings::webAddress;
@@ -213,8 +214,8 @@ bool TmainDlg::unzipFiles()
                 Memo2->Lines()->Add(stringResList[26]);
             }
             link.linkName = _D("uninstall");
-            link.target = programPath + _D("vantrelDLUninst.exe");
-            link.iconFile = programPath + _D("vantrelDLUninst.exe");
+            link.target = programPath + product::uninstallerFile;
+            link.iconFile = programPath + product::uninstallerFile;
             link.workingFolder = _D("c:\\");
             if (!shortcuts.CreateShortcut(link, -1)) {
                 ++errorCount;

@@ -6,7 +6,7 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "payload/payloadTable.h"
-#include "startup/startup.h"
+#include "setupstate/privileges.h"
 
 #include <atomic>
 #include <functional>

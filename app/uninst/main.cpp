@@ -9,7 +9,8 @@
 #include "app/uninst/selfCopy.h"
 #include "app/uninst/uninstallPlan.h"
 #include "language/stringRes.h"
-#include "startup/procInfo.h"
+#include "product/names.h"
+#include "winutil/procInfo.h"
 #include "winutil/appLog.h"
 #include "winutil/folders.h"
 #include "winutil/installedProgramEntry.h"
@@ -101,7 +102,7 @@ void removeSelfLater(const UninstallPlan& plan)
     if (!GetTempPathW(MAX_PATH + 1, temp)) return;
     TUninstallerCopy copy;
     DWORD error = 0;
-    if (!copy.create(UnicodeString(temp), ownProgramFile(), _D("vantrelDLUninst.exe"), error)) return;
+    if (!copy.create(UnicodeString(temp), ownProgramFile(), product::uninstallerFile, error)) return;
     // No backslash before a closing quote: it would escape the quote.
     copy.start(_D("--remove-after ") + UnicodeString(static_cast<unsigned>(GetCurrentProcessId())) + _D(" \"") +
                plan.uninstaller + _D("\" \"") + ExcludeTrailingPathDelimiter(plan.programFolder) + _D("\""));
@@ -113,13 +114,13 @@ int removeAfter(DWORD parent, const UnicodeString& uninstaller, const UnicodeStr
 {
     unique_handle process(OpenProcess(SYNCHRONIZE, FALSE, parent));
     if (process) WaitForSingleObject(process.get(), 60000);
-    if (SameText(ExtractFileName(uninstaller), _D("vantrelDLUninst.exe"))) {
+    if (SameText(ExtractFileName(uninstaller), product::uninstallerFile)) {
         for (int attempt = 0; attempt < 50 && FileExists(uninstaller) && !DeleteFile(uninstaller); ++attempt) Sleep(100);
     }
-    if (SameText(ExtractFileName(programFolder), _D("vantrelDL"))) {
+    if (SameText(ExtractFileName(programFolder), product::programName)) {
         RemoveDirectoryW(programFolder.c_str());
         UnicodeString company = ExcludeTrailingPathDelimiter(ExtractFilePath(programFolder));
-        if (SameText(ExtractFileName(company), _D("Tarnwick IT Solutions LTD"))) RemoveDirectoryW(company.c_str());
+        if (SameText(ExtractFileName(company), product::companyName)) RemoveDirectoryW(company.c_str());
     }
     // Last the copy itself and its folder.
     removeUninstallerCopy(ownProgramFile());
@@ -155,7 +156,7 @@ UninstallSwitches uninstallSwitches()
         else switches.bad = true;
     }
     if (switches.silent && switches.logFile.IsEmpty() && getTempPathName() != _D("\\"))
-        switches.logFile = getTempPathName() + _D("vantrelDLUninst.log");
+        switches.logFile = getTempPathName() + product::uninstallerLogFile;
     return switches;
 }
 
@@ -202,7 +203,7 @@ int uninstall(const UninstallSwitches& switches)
         bool other = false;
         do {
             UnicodeString name(data.cFileName);
-            other = other || (name != _D(".") && name != _D("..") && !SameText(name, _D("vantrelDLUninst.exe")));
+            other = other || (name != _D(".") && name != _D("..") && !SameText(name, product::uninstallerFile));
         } while (FindNextFileW(find, &data));
         FindClose(find);
         if (other) result.kept.push_back(plan.programFolder);
