@@ -68,7 +68,7 @@ def main(argv):
                         target = target_folder(source_dir, path, match.group(1), match.group(2), folders)
                         if target is not None and target not in allowed[folder]:
                             faults.append(f'{os.path.relpath(path, source_dir)}:{number}: includes '
-                                          f'"{match.group(2)}" from {target}/, a higher layer than {folder}/')
+                                          f'"{match.group(2)}" from {target}/, which {folder}/ may not use')
     for fault in faults:
         sys.stderr.write(fault + '\n')
     if faults:
