@@ -38,3 +38,13 @@ if(WIN32)
     check_layer_links(${target})
   endforeach()
 endif()
+
+# The include check itself, on a small tree with every kind of include it must judge:
+# upward by folder name, by relative path and from classlib/, a program folder above its
+# top layer; and own, lower, bare, classlib and system includes that pass.
+if(NOT WIN32)
+  add_test(NAME layers.include_check
+    COMMAND sh -c "\"$0\" \"$1\" \"$2\" classlib,low,high app=low 2>\"$3\"; test $? -eq 1 && diff -u \"$4\" \"$3\""
+      ${PYTHON3} "${CMAKE_SOURCE_DIR}/scripts/check-layer-includes.py" "${CMAKE_SOURCE_DIR}/tests/fixtures/layer-includes"
+      "${CMAKE_BINARY_DIR}/layer-includes.out" "${CMAKE_SOURCE_DIR}/tests/fixtures/layer-includes.expected")
+endif()

@@ -73,7 +73,8 @@ bool planUninstall(const UninstallDescription& d, const UnicodeString& ownFolder
     bool desktopOk = false;
     for (const UnicodeString& folder : places.desktopFolders)
         desktopOk = desktopOk || (!folder.IsEmpty() && plainAbsolutePath(d.desktopIcon) &&
-                                  SameText(ExpandFileName(d.desktopIcon), ExpandFileName(IncludeTrailingPathDelimiter(folder) + _D("vantrelDL.lnk"))));
+                                  SameText(ExpandFileName(d.desktopIcon),
+                                           ExpandFileName(IncludeTrailingPathDelimiter(folder) + product::programName + _D(".lnk"))));
     if (!desktopOk) return refuse(L"desktopIcon", d.desktopIcon);
 
     plan = UninstallPlan();
