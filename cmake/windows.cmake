@@ -51,7 +51,8 @@ add_library(wizard STATIC ${WIZARD_SOURCES})
 target_link_libraries(wizard PUBLIC setupstate logviewer payload_core
   "$<IF:$<BOOL:$<TARGET_PROPERTY:PAYLOAD_DATA>>,$<TARGET_PROPERTY:PAYLOAD_DATA>,payload_data>")
 
-# The setup's entry lies outside: startup/main.cpp and the two files every program gets.
+# The setup program compiles its entry files in itself: main.cpp, quietTerminate.cpp and the
+# hardened entry (which every program gets, cmake/delayLoad.cmake).
 sorted_glob(STARTUP_SOURCES startup/*.cpp)
 list(REMOVE_ITEM STARTUP_SOURCES ${CMAKE_SOURCE_DIR}/startup/main.cpp ${CMAKE_SOURCE_DIR}/startup/hardenedEntry.cpp
   ${CMAKE_SOURCE_DIR}/startup/quietTerminate.cpp)
