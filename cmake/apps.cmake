@@ -26,9 +26,8 @@ set_target_properties(app_vantrelDL PROPERTIES
 # ---- the uninstaller
 # The uninstaller shares the library (folders, links, string table, the running-copy check)
 # but not the setup's embedded payload.
-add_library(uninstall_core STATIC app/uninst/uninstallPlan.cpp app/uninst/selfCopy.cpp startup/procInfo.cpp)
-target_link_libraries(uninstall_core PUBLIC winlib)
-target_include_directories(uninstall_core PRIVATE "${CMAKE_BINARY_DIR}/generated")
+add_library(uninstall_core STATIC app/uninst/uninstallPlan.cpp app/uninst/selfCopy.cpp)
+target_link_libraries(uninstall_core PUBLIC language)
 add_executable(app_vantrelDLUninst WIN32 app/uninst/main.cpp app/uninst/vantrelDLUninst.rc)
 target_link_libraries(app_vantrelDLUninst PRIVATE uninstall_core)
 target_link_options(app_vantrelDLUninst PRIVATE -municode -s)
@@ -66,15 +65,7 @@ add_custom_target(payload_inputs ALL DEPENDS ${PAYLOAD_LANGUAGE_FILES})
 add_dependencies(payload_inputs app_vantrelDL app_vantrelDLUninst stand_in_libeay32 stand_in_libssl32)
 
 # The eight inputs in the order of the payload.
-set(PAYLOAD_BUILT_INPUTS
-  "${PAYLOAD_BUILT_INPUTS_DIR}/vantrelDLUninst.exe"
-  "${PAYLOAD_BUILT_INPUTS_DIR}/vantrelDL.exe"
-  "${PAYLOAD_BUILT_INPUTS_DIR}/vantrelDL_gb.xml"
-  "${PAYLOAD_BUILT_INPUTS_DIR}/vantrelDL_de.xml"
-  "${PAYLOAD_BUILT_INPUTS_DIR}/vantrelDL_fr.xml"
-  "${PAYLOAD_BUILT_INPUTS_DIR}/vantrelDL_es.xml"
-  "${PAYLOAD_BUILT_INPUTS_DIR}/libeay32.dll"
-  "${PAYLOAD_BUILT_INPUTS_DIR}/libssl32.dll")
+list(TRANSFORM PAYLOAD_FILES PREPEND "${PAYLOAD_BUILT_INPUTS_DIR}/" OUTPUT_VARIABLE PAYLOAD_BUILT_INPUTS)
 
 # Each language file must be well-formed XML for a parser other than the one the program uses.
 find_program(XMLLINT xmllint REQUIRED)

@@ -1,8 +1,11 @@
 # The build machine: the portable code, its tests and the host tools.
 add_library(classlib_core STATIC ${CLASSLIB_CORE_SOURCES} classlib/SysUtilsHost.cpp)
 
-add_library(language_core STATIC winutil/stringTable.cpp language/stringRes.cpp language/licenceText.cpp)
-target_link_libraries(language_core PUBLIC classlib_core)
+# The portable parts of two layers: the string table (winutil) and the installer's texts.
+add_library(winutil_core STATIC winutil/stringTable.cpp)
+target_link_libraries(winutil_core PUBLIC classlib_core)
+add_library(language_core STATIC language/stringRes.cpp language/licenceText.cpp)
+target_link_libraries(language_core PUBLIC winutil_core)
 
 find_package(ZLIB REQUIRED)
 if(PAYLOAD_CORE_SOURCES)
@@ -39,4 +42,5 @@ add_executable(sample_payload bench/samplePayload.cpp)
 target_link_libraries(sample_payload PRIVATE ZLIB::ZLIB)
 
 # The product's identity as JSON, for the release's package manifests.
-add_executable(product_identity release/productIdentity.cpp wizard/productSettings.cpp)
+add_executable(product_identity release/productIdentity.cpp)
+target_link_libraries(product_identity PRIVATE product)

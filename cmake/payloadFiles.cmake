@@ -11,10 +11,14 @@ set(PAYLOAD_FILES
   libeay32.dll
   libssl32.dll)
 
-# For the programs that need the names: a list of wide literals.
-set(_names "// Made by the build from the list of payload files.\n")
+# For the programs that need the names: product/payloadFileList.h in the build tree.
+set(_names "")
 foreach(name ${PAYLOAD_FILES})
-  string(APPEND _names "L\"${name}\",\n")
+  string(APPEND _names "    L\"${name}\",\n")
 endforeach()
-file(WRITE "${CMAKE_BINARY_DIR}/generated/payloadNames.inc.new" "${_names}")
-configure_file("${CMAKE_BINARY_DIR}/generated/payloadNames.inc.new" "${CMAKE_BINARY_DIR}/generated/payloadNames.inc" COPYONLY)
+set(_text "// The payload files, in the order the installation extracts them. Made by the build\n")
+string(APPEND _text "// from cmake/payloadFiles.cmake.\n#pragma once\n\nnamespace product {\n\n")
+string(APPEND _text "constexpr const wchar_t* payloadFileNames[] = {\n${_names}};\n\n}  // namespace product\n")
+file(WRITE "${CMAKE_BINARY_DIR}/generated/product/payloadFileList.h.new" "${_text}")
+configure_file("${CMAKE_BINARY_DIR}/generated/product/payloadFileList.h.new"
+  "${CMAKE_BINARY_DIR}/generated/product/payloadFileList.h" COPYONLY)

@@ -59,7 +59,8 @@ target_compile_options(payload_data_release PRIVATE -O0 -w)
 add_dependencies(payload_data_release payload_data)
 
 add_executable(vantrelDLSetup_release WIN32 EXCLUDE_FROM_ALL startup/main.cpp startup/quietTerminate.cpp resources/setup.rc)
-target_link_libraries(vantrelDLSetup_release PRIVATE setup_core payload_data_release)
+target_link_libraries(vantrelDLSetup_release PRIVATE startup payload_data_release)
+set_target_properties(vantrelDLSetup_release PROPERTIES PAYLOAD_DATA payload_data_release)
 target_link_options(vantrelDLSetup_release PRIVATE -municode)
 use_hardened_entry(vantrelDLSetup_release)
 set_target_properties(vantrelDLSetup_release PROPERTIES

@@ -23,44 +23,62 @@ else()
   add_library(payload_core INTERFACE)
 endif()
 
-# The library shared with the installed application, and the setup's own parts.
+# The layers above classlib and payload, one library per folder, each linking only the
+# layers below it (cmake/layers.cmake checks that each links on its own).
 sorted_glob(WINUTIL_SOURCES winutil/*.cpp)
+add_library(winutil STATIC ${WINUTIL_SOURCES})
+target_link_libraries(winutil PUBLIC product classlib_gui delayed_advapi32 delayed_psapi delayed_shlwapi)
+
 sorted_glob(LANGUAGE_SOURCES language/*.cpp)
-add_library(winlib STATIC ${WINUTIL_SOURCES} ${LANGUAGE_SOURCES})
-target_link_libraries(winlib PUBLIC classlib_gui payload_core delayed_advapi32 delayed_psapi delayed_shlwapi)
+add_library(language STATIC ${LANGUAGE_SOURCES})
+target_link_libraries(language PUBLIC winutil)
 
 # The log viewer sits above the language manager, which it uses.
 sorted_glob(LOGVIEWER_SOURCES logviewer/*.cpp)
 add_library(logviewer STATIC ${LOGVIEWER_SOURCES})
-target_link_libraries(logviewer PUBLIC winlib)
+target_link_libraries(logviewer PUBLIC language)
 
-sorted_glob(SETUP_SOURCES startup/*.cpp wizard/*.cpp)
-list(REMOVE_ITEM SETUP_SOURCES ${CMAKE_SOURCE_DIR}/startup/main.cpp ${CMAKE_SOURCE_DIR}/startup/hardenedEntry.cpp
+# The setup process's state that the wizard reads and start-up decides: privilege level,
+# exit code.
+sorted_glob(SETUPSTATE_SOURCES setupstate/*.cpp)
+add_library(setupstate STATIC ${SETUPSTATE_SOURCES})
+
+# The wizard reaches the embedded payload through its table: payload_data (cmake/payload.cmake),
+# or the archive a program names in its PAYLOAD_DATA property (the signed release links the
+# same code with its own payload). Named here, it comes after the wizard on every link line.
+sorted_glob(WIZARD_SOURCES wizard/*.cpp)
+add_library(wizard STATIC ${WIZARD_SOURCES})
+target_link_libraries(wizard PUBLIC setupstate logviewer payload_core
+  "$<IF:$<BOOL:$<TARGET_PROPERTY:PAYLOAD_DATA>>,$<TARGET_PROPERTY:PAYLOAD_DATA>,payload_data>")
+
+# The setup program compiles its entry files in itself: main.cpp, quietTerminate.cpp and the
+# hardened entry (which every program gets, cmake/delayLoad.cmake).
+sorted_glob(STARTUP_SOURCES startup/*.cpp)
+list(REMOVE_ITEM STARTUP_SOURCES ${CMAKE_SOURCE_DIR}/startup/main.cpp ${CMAKE_SOURCE_DIR}/startup/hardenedEntry.cpp
   ${CMAKE_SOURCE_DIR}/startup/quietTerminate.cpp)
-add_library(setup_core STATIC ${SETUP_SOURCES})
-target_link_libraries(setup_core PUBLIC logviewer)
+add_library(startup STATIC ${STARTUP_SOURCES})
+target_link_libraries(startup PUBLIC wizard)
 
 # The resource compiler does not see the files a script includes: name them, so that a
 # changed manifest or picture is linked in again.
 set_source_files_properties(resources/setup.rc resources/test.rc PROPERTIES OBJECT_DEPENDS
-  "${CMAKE_SOURCE_DIR}/resources/setup.manifest;${CMAKE_SOURCE_DIR}/resources/setup.ico;${CMAKE_SOURCE_DIR}/resources/logo.bmp;${CMAKE_SOURCE_DIR}/resources/banner.bmp")
+  "${CMAKE_SOURCE_DIR}/resources/setup.manifest;${CMAKE_SOURCE_DIR}/resources/setup.ico;${CMAKE_SOURCE_DIR}/resources/logo.bmp;${CMAKE_SOURCE_DIR}/resources/banner.bmp;${CMAKE_SOURCE_DIR}/product/version.h")
 set_source_files_properties(app/vantrelDL/vantrelDL.rc app/uninst/vantrelDLUninst.rc PROPERTIES OBJECT_DEPENDS
-  "${CMAKE_SOURCE_DIR}/app/app.manifest")
+  "${CMAKE_SOURCE_DIR}/app/app.manifest;${CMAKE_SOURCE_DIR}/product/version.h")
 add_executable(vantrelDLSetup WIN32 startup/main.cpp startup/quietTerminate.cpp resources/setup.rc)
-target_link_libraries(vantrelDLSetup PRIVATE setup_core)
+target_link_libraries(vantrelDLSetup PRIVATE startup)
 target_link_options(vantrelDLSetup PRIVATE -municode)
 use_hardened_entry(vantrelDLSetup)
 set_target_properties(vantrelDLSetup PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${DIST_DIR})
 release_link_small(vantrelDLSetup)
 
-include(cmake/payloadFiles.cmake)
 # The flag pictures of the language menu, made from Debian's flag set at build time.
 include(cmake/flags.cmake)
 # The payload inputs that the build makes: application, uninstaller, language files, stand-in DLLs.
 include(cmake/apps.cmake)
 # ... and the embedded payload made from them.
 include(cmake/payload.cmake)
-# The payload is linked into each program, not into setup_core: the signed release links
+# The payload is linked into each program, not into the wizard: the signed release links
 # the same code with its own payload (cmake/signedRelease.cmake).
 target_link_libraries(vantrelDLSetup PRIVATE payload_data)
 include(cmake/signedRelease.cmake)
@@ -101,7 +119,7 @@ foreach(source ${WINDOWS_TESTS})
   get_filename_component(name ${source} NAME_WE)
   # A failed close of a handle ends the test program (tests/support/handleCloseChecks.cpp).
   add_executable(${name} ${source} tests/support/handleCloseChecks.cpp resources/test.rc)
-  target_link_libraries(${name} PRIVATE gtest_main setup_core payload_data)
+  target_link_libraries(${name} PRIVATE gtest_main startup payload_data)
   add_test(NAME win.${name} COMMAND ${WINE_RUN} --gtest ${WINE_TEST_PREFIX} $<TARGET_FILE:${name}>)
   set_tests_properties(win.${name} PROPERTIES FIXTURES_REQUIRED "wine;disks"
     ENVIRONMENT "GTEST_COLOR=no;TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};TEST_BUILD_DIR=${CMAKE_BINARY_DIR};TEST_FIXTURE_DIR=${TEST_FIXTURE_DIR};PAYLOAD_INPUT_DIR=${PAYLOAD_INPUT_DIR}")
@@ -179,6 +197,6 @@ sorted_glob(WIN_BENCHES bench/win_*.cpp)
 foreach(source ${WIN_BENCHES})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source} resources/test.rc)
-  target_link_libraries(${name} PRIVATE setup_core payload_data)
+  target_link_libraries(${name} PRIVATE startup payload_data)
   target_link_options(${name} PRIVATE -municode)
 endforeach()

@@ -44,7 +44,7 @@ test_signed=0
 "$here/sign.sh" --identity "$identity" "$setup" "$staging/vantrelDLSetup.exe" || give_up
 
 url=${RELEASE_INSTALLER_URL:-https://download.example.invalid/vantrelDL/$version/vantrelDLSetup.exe}
-python3 "$here/wingetManifests.py" --identity "$identity" --exit-codes "$root/startup/exitCodes.h" \
+python3 "$here/wingetManifests.py" --identity "$identity" --exit-codes "$root/setupstate/exitCodes.h" \
   --setup "$staging/vantrelDLSetup.exe" --installer-url "$url" --schemas "$root/tests/data/winget-schemas" \
   --out "$staging/winget" || give_up
 

@@ -1,8 +1,8 @@
 // Prints the product's identity as JSON for the release's package manifests: every value is
-// read from the sources that the programs themselves are built from (app/version.h and the
-// wizard's product details), so the manifests can never name another version or publisher.
-#include "app/version.h"
-#include "wizard/productSettings.h"
+// read from the product's identity that the programs themselves are built from (product/),
+// so the manifests can never name another version or publisher.
+#include "product/version.h"
+#include "product/productSettings.h"
 
 #include <cstdio>
 #include <string>

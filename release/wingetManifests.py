@@ -2,7 +2,7 @@
 """Writes the winget manifests of a release (multi-file form, manifest version 1.10.0) and
 validates each against its JSON schema; a manifest that does not validate is never written.
 
-  wingetManifests.py --identity IDENTITY.json --exit-codes startup/exitCodes.h
+  wingetManifests.py --identity IDENTITY.json --exit-codes setupstate/exitCodes.h
                      --setup vantrelDLSetup.exe --installer-url URL --schemas DIR --out DIR
 
 IDENTITY.json comes from the host tool product_identity (the product's names and version as
@@ -23,7 +23,7 @@ import yaml
 MANIFEST_VERSION = "1.10.0"
 LOCALE = "en-US"
 
-# What winget tells the user for each of the setup's exit codes (startup/exitCodes.h).
+# What winget tells the user for each of the setup's exit codes (setupstate/exitCodes.h).
 RESPONSES = {
     "exitRunningCopy": "packageInUse",          # vantrelDL is running; nothing was done
     "exitCancelled": "cancelledByUser",         # a wizard started with switches was ended

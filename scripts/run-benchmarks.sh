@@ -22,7 +22,7 @@ cleanup() {
 trap cleanup EXIT
 
 # The payload files in the order the setup installs them.
-mapfile -t names < <(sed -n 's/^L"\(.*\)",$/\1/p' "$win/generated/payloadNames.inc")
+mapfile -t names < <(sed -n 's/^ *L"\(.*\)",$/\1/p' "$win/generated/product/payloadFileList.h")
 mb() { awk -v b="$1" 'BEGIN { printf "%.2f MB", b / 1e6 }'; }
 size_of() { stat -c %s "$1"; }
 

@@ -1,6 +1,6 @@
 #include "startup/elevation.h"
-#include "startup/exitCodes.h"
-#include "startup/procInfo.h"
+#include "setupstate/exitCodes.h"
+#include "winutil/procInfo.h"
 #include "winutil/trace.h"
 #include "Forms.h"
 #include "WinHandle.h"

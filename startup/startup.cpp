@@ -1,8 +1,8 @@
 #include "startup/startup.h"
-#include "startup/exitCodes.h"
+#include "setupstate/exitCodes.h"
 #include "startup/elevation.h"
 #include "startup/directRun.h"
-#include "startup/procInfo.h"
+#include "winutil/procInfo.h"
 #include "language/stringRes.h"
 #include "winutil/trace.h"
 #include "wizard/mainDlg.h"
@@ -22,13 +22,6 @@ UnicodeString ownFileWithExtension(const wchar_t* extension)
     return IncludeTrailingPathDelimiter(ExtractFilePath(exe)) + ChangeFileExt(ExtractFileName(exe), extension);
 }
 }  // namespace
-
-namespace {
-int requestedExitCode = exitNormal;
-}  // namespace
-
-void setSetupExitCode(int code) { requestedExitCode = code; }
-int setupExitCode() { return requestedExitCode; }
 
 UnicodeString iniFileName = ownFileWithExtension(L".ini");
 UnicodeString errFileName = ownFileWithExtension(L".err");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "UString.h"
+#include "setupstate/privileges.h"
 #include "startup/commandLine.h"
 #include "startup/osVersion.h"
 #include "winutil/hostFiles.h"
@@ -10,12 +11,6 @@
 #include <windows.h>
 
 #include <functional>
-
-// The level the wizard runs with.
-enum privileges : int {
-    privNormalUser = 0,  // the user's normal rights
-    privAllUsers = 1,    // may install for all users (elevated, or an administrator without UAC)
-};
 
 extern UnicodeString iniFileName;  // the setup program's path with ".ini"
 extern UnicodeString errFileName;  // the setup program's path with ".err"
@@ -57,7 +52,7 @@ public:
     virtual void showMessage(const UnicodeString& text, bool error);
 };
 
-// The entry: returns the exit code (startup/exitCodes.h): -1 after a running-copy refusal;
+// The entry: returns the exit code (setupstate/exitCodes.h): -1 after a running-copy refusal;
 // without switches 0 unless the wizard ended for a reason of its own (a damaged payload);
 // with switches, the code of how the installation ended.
 int setupMain(StartupPlatform& platform);

@@ -1,4 +1,5 @@
 #include "startup/unattended.h"
+#include "product/names.h"
 #include "winutil/folders.h"
 
 #include "WinHandle.h"
@@ -9,7 +10,7 @@ UnicodeString unattendedLogFile(const SetupSwitches& switches)
 {
     if (!switches.logFile.IsEmpty()) return ExpandFileName(switches.logFile);
     UnicodeString temp = getTempPathName();
-    return temp == _D("\\") ? UnicodeString() : temp + _D("vantrelDLSetup.log");
+    return temp == _D("\\") ? UnicodeString() : temp + product::setupLogFile;
 }
 
 namespace {

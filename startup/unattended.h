@@ -3,7 +3,7 @@
 #pragma once
 
 #include "startup/commandLine.h"
-#include "startup/exitCodes.h"
+#include "setupstate/exitCodes.h"
 #include "winutil/appLog.h"
 #include "winutil/stringIds.h"
 #include "wizard/mainDlg.h"

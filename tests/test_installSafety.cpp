@@ -4,7 +4,7 @@
 
 #include "language/stringRes.h"
 #include "payload/payloadTable.h"
-#include "startup/exitCodes.h"
+#include "setupstate/exitCodes.h"
 #include "startup/startup.h"
 #include "tests/support/ScriptedModalUI.h"
 #include "tests/support/TestFiles.h"

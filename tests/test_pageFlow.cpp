@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "language/stringRes.h"
-#include "startup/procInfo.h"
+#include "winutil/procInfo.h"
 #include "tests/support/ScriptedModalUI.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TreeSnapshot.h"

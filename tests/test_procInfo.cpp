@@ -2,7 +2,7 @@
 // real processes: copies of this program, renamed, act as the running application.
 #include <gtest/gtest.h>
 
-#include "startup/procInfo.h"
+#include "winutil/procInfo.h"
 #include "language/stringRes.h"
 #include "WinHandle.h"
 #include "tests/support/ScratchFolder.h"

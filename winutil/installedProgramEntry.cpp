@@ -2,7 +2,7 @@
 #include "winutil/folderEntries.h"
 
 #include "WinHandle.h"
-#include "app/version.h"
+#include "product/version.h"
 
 #include <vector>
 
@@ -119,7 +119,7 @@ bool removeInstalledProgramEntry(EntryScope scope, const UnicodeString& programF
     if (RegOpenKeyExW(rootOf(scope), L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
                       DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | viewOf(scope), parent.put()) != ERROR_SUCCESS)
         return false;
-    status = RegDeleteKeyExW(parent.get(), L"vantrelDL", viewOf(scope), 0);
+    status = RegDeleteKeyExW(parent.get(), VANTREL_WIDE(VANTREL_PRODUCT_CODE), viewOf(scope), 0);
     return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
 }
 

@@ -1,5 +1,6 @@
 // The installation run's record of what it moved aside and what temporaries it writes.
 #include "winutil/setupJournal.h"
+#include "product/names.h"
 
 #include "Classes.h"
 #include "SysUtils.h"
@@ -8,7 +9,7 @@
 
 #include <string>
 
-const wchar_t* const setupJournalName = L"vantrelDLSetup.journal";
+const wchar_t* const setupJournalName = product::setupJournalFile;
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The plan of one installation run, and the system's folders it starts from.
 #include "wizard/installPlan.h"
 #include "wizard/mainDlg.h"
+#include "product/names.h"
 #include "winutil/folders.h"
 
 #include <shlobj.h>
@@ -47,8 +48,8 @@ InstallPlan planInstallation(const InstallOptions& options, const ScopeFolders& 
     link.linkFolder = plan.startMenuFolder;
     plan.startMenuProgramLink = link;
     link.linkName = _D("uninstall");
-    link.target = programFolder + _D("vantrelDLUninst.exe");
-    link.iconFile = programFolder + _D("vantrelDLUninst.exe");
+    link.target = programFolder + product::uninstallerFile;
+    link.iconFile = programFolder + product::uninstallerFile;
     link.workingFolder = _D("c:\\");
     plan.uninstallLink = link;
 

@@ -11,8 +11,9 @@
 #include "winutil/iniFile.h"
 #include "winutil/shortcut.h"
 #include "winutil/installedProgramEntry.h"
-#include "wizard/productSettings.h"
-#include "app/version.h"
+#include "product/productSettings.h"
+#include "product/names.h"
+#include "product/version.h"
 
 #include <shlobj.h>
 
@@ -28,7 +29,7 @@ InstalledProgramEntry entryForInstallation(const UnicodeString& programFolder)
     entry.publisher = compID;
     entry.installLocation = programFolder;
     entry.displayIcon = programFolder + progID + _D(".exe");
-    entry.uninstallString = _D("\"") + programFolder + _D("vantrelDLUninst.exe\"");
+    entry.uninstallString = _D("\"") + programFolder + product::uninstallerFile + _D("\"");
     entry.quietUninstallString = entry.uninstallString + _D(" /S");
     entry.helpLink = UnicodeString(_D("mailto:")) + productSettings::mailAddress;
     entry.urlInfoAbout = productSettings::webAddress;

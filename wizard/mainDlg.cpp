@@ -1,19 +1,19 @@
 #include "wizard/mainDlg.h"
 #include "wizard/installJournal.h"
-#include "wizard/productSettings.h"
+#include "product/productSettings.h"
 #include "wizard/silentRun.h"
 #include "language/stringRes.h"
 #include "winutil/folders.h"
-#include "app/version.h"
+#include "product/names.h"
 
 #include <lmcons.h>
 
 #include <algorithm>
 
 TmainDlg* mainDlg = nullptr;
-// The maker's name, as the installed programs and the package manifests give it.
-const UnicodeString compID = VANTREL_WIDE(VANTREL_COMPANY_NAME);
-const UnicodeString progID = _D("vantrelDL");
+// The product's folder levels (product/names.h).
+const UnicodeString compID = product::companyName;
+const UnicodeString progID = product::programName;
 
 namespace {
 

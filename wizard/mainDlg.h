@@ -6,8 +6,8 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "payload/payloadTable.h"
+#include "setupstate/privileges.h"
 #include "winutil/stringIds.h"
-#include "startup/startup.h"
 
 #include <atomic>
 #include <functional>

@@ -5,9 +5,10 @@
 #include "wizard/installJournal.h"
 #include "wizard/installScope.h"
 #include "wizard/payloadCheck.h"
-#include "wizard/productSettings.h"
+#include "product/names.h"
+#include "product/productSettings.h"
 #include "language/stringRes.h"
-#include "startup/exitCodes.h"
+#include "setupstate/exitCodes.h"
 #include "winutil/folders.h"
 #include "winutil/process.h"
 #include "winutil/registry.h"
@@ -164,7 +165,7 @@ void TmainDlg::startProgramAndClose()
         Close();
         return;
     }
-    if (mCreateProcess::createProcess(programPath + _D("vantrelDL.exe"), UnicodeString(), UnicodeString(),
+    if (mCreateProcess::createProcess(programPath + product::applicationFile, UnicodeString(), UnicodeString(),
                                       mCreateProcess::crProcShow, false, nullptr, nullptr) == 0) {
         Close();
         return;

@@ -9,7 +9,8 @@
 #include "app/uninst/selfCopy.h"
 #include "app/uninst/uninstallPlan.h"
 #include "language/stringRes.h"
-#include "startup/procInfo.h"
+#include "product/names.h"
+#include "winutil/procInfo.h"
 #include "winutil/appLog.h"
 #include "winutil/folderEntries.h"
 #include "winutil/folders.h"
@@ -102,7 +103,7 @@ void removeSelfLater(const UninstallPlan& plan)
     if (!GetTempPathW(MAX_PATH + 1, temp)) return;
     TUninstallerCopy copy;
     DWORD error = 0;
-    if (!copy.create(UnicodeString(temp), ownProgramFile(), _D("vantrelDLUninst.exe"), error)) return;
+    if (!copy.create(UnicodeString(temp), ownProgramFile(), product::uninstallerFile, error)) return;
     // No backslash before a closing quote: it would escape the quote.
     copy.start(_D("--remove-after ") + UnicodeString(static_cast<unsigned>(GetCurrentProcessId())) + _D(" \"") +
                plan.uninstaller + _D("\" \"") + ExcludeTrailingPathDelimiter(plan.programFolder) + _D("\""));
@@ -114,13 +115,13 @@ int removeAfter(DWORD parent, const UnicodeString& uninstaller, const UnicodeStr
 {
     unique_handle process(OpenProcess(SYNCHRONIZE, FALSE, parent));
     if (process) WaitForSingleObject(process.get(), 60000);
-    if (SameText(ExtractFileName(uninstaller), _D("vantrelDLUninst.exe"))) {
+    if (SameText(ExtractFileName(uninstaller), product::uninstallerFile)) {
         for (int attempt = 0; attempt < 50 && FileExists(uninstaller) && !DeleteFile(uninstaller); ++attempt) Sleep(100);
     }
-    if (SameText(ExtractFileName(programFolder), _D("vantrelDL"))) {
+    if (SameText(ExtractFileName(programFolder), product::programName)) {
         RemoveDirectoryW(programFolder.c_str());
         UnicodeString company = ExcludeTrailingPathDelimiter(ExtractFilePath(programFolder));
-        if (SameText(ExtractFileName(company), _D("Tarnwick IT Solutions LTD"))) RemoveDirectoryW(company.c_str());
+        if (SameText(ExtractFileName(company), product::companyName)) RemoveDirectoryW(company.c_str());
     }
     // Last the copy itself and its folder.
     removeUninstallerCopy(ownProgramFile());
@@ -156,7 +157,7 @@ UninstallSwitches uninstallSwitches()
         else switches.bad = true;
     }
     if (switches.silent && switches.logFile.IsEmpty() && getTempPathName() != _D("\\"))
-        switches.logFile = getTempPathName() + _D("vantrelDLUninst.log");
+        switches.logFile = getTempPathName() + product::uninstallerLogFile;
     return switches;
 }
 
@@ -199,7 +200,7 @@ int uninstall(const UninstallSwitches& switches)
     // Anything in the program folder besides the uninstaller stays, and so does the folder.
     bool other = false;
     for (const FolderEntry& entry : FolderEntries(plan.programFolder))
-        other = other || !SameText(entry.name, _D("vantrelDLUninst.exe"));
+        other = other || !SameText(entry.name, product::uninstallerFile);
     if (other) result.kept.push_back(plan.programFolder);
     UnicodeString report = t.done;
     if (!result.notRemoved.empty()) report += t.notRemoved + listed(result.notRemoved);

@@ -1,4 +1,6 @@
 #include "app/uninst/uninstallPlan.h"
+#include "product/names.h"
+#include "product/payloadFileList.h"
 #include "winutil/folders.h"
 #include "winutil/shortcut.h"
 
@@ -8,11 +10,7 @@
 
 namespace {
 
-const UnicodeString productFolders = _D("Tarnwick IT Solutions LTD\\vantrelDL\\");
-
-const wchar_t* const payloadNames[] = {
-#include "payloadNames.inc"
-};
+const UnicodeString productFolders = product::companyName + UnicodeString(_D("\\")) + product::programName + _D("\\");
 
 bool samePath(const UnicodeString& a, const UnicodeString& b) { return SameText(normalFolder(a), normalFolder(b)); }
 
@@ -75,22 +73,23 @@ bool planUninstall(const UninstallDescription& d, const UnicodeString& ownFolder
     bool desktopOk = false;
     for (const UnicodeString& folder : places.desktopFolders)
         desktopOk = desktopOk || (!folder.IsEmpty() && plainAbsolutePath(d.desktopIcon) &&
-                                  SameText(ExpandFileName(d.desktopIcon), ExpandFileName(IncludeTrailingPathDelimiter(folder) + _D("vantrelDL.lnk"))));
+                                  SameText(ExpandFileName(d.desktopIcon),
+                                           ExpandFileName(IncludeTrailingPathDelimiter(folder) + product::programName + _D(".lnk"))));
     if (!desktopOk) return refuse(L"desktopIcon", d.desktopIcon);
 
     plan = UninstallPlan();
     plan.programFolder = normalFolder(d.programPath);
-    const UnicodeString program = plan.programFolder + _D("vantrelDL.exe");
-    plan.uninstaller = plan.programFolder + _D("vantrelDLUninst.exe");
-    for (const wchar_t* name : payloadNames)
+    const UnicodeString program = plan.programFolder + product::applicationFile;
+    plan.uninstaller = plan.programFolder + product::uninstallerFile;
+    for (const wchar_t* name : product::payloadFileNames)
         if (!SameText(plan.programFolder + name, plan.uninstaller)) plan.files.push_back(plan.programFolder + name);
-    plan.files.push_back(plan.programFolder + _D("vantrelDL.ini"));
+    plan.files.push_back(plan.programFolder + product::programName + _D(".ini"));
     plan.files.push_back(plan.programFolder + _D("unInstall.ini"));
 
     plan.links.push_back({ExpandFileName(d.desktopIcon), program});
     if (startMenu) {
         UnicodeString menu = normalFolder(d.startMenuPath);
-        plan.links.push_back({menu + _D("vantrelDL.lnk"), program});
+        plan.links.push_back({menu + product::programName + _D(".lnk"), program});
         plan.links.push_back({menu + _D("uninstall.lnk"), plan.uninstaller});
         plan.folders.push_back(menu);
         plan.folders.push_back(parentFolder(menu));

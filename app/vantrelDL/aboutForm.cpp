@@ -1,7 +1,7 @@
 #include "app/vantrelDL/aboutForm.h"
 
 #include "app/vantrelDL/mainFormNames.h"
-#include "app/version.h"
+#include "product/version.h"
 #include "language/TLanguageSrc.h"
 
 namespace {

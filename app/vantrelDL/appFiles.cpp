@@ -2,12 +2,13 @@
 
 #include "IniFiles.h"
 #include "SysUtils.h"
+#include "product/names.h"
 #include "winutil/folders.h"
 
 namespace appFiles {
 
-const wchar_t* const companyFolder = L"Tarnwick IT Solutions LTD";
-const wchar_t* const programFolderName = L"vantrelDL";
+const wchar_t* const companyFolder = product::companyName;
+const wchar_t* const programFolderName = product::programName;
 
 bool installedForAllUsers(const UnicodeString& preferenceFile)
 {

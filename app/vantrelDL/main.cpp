@@ -4,7 +4,7 @@
 #include "app/vantrelDL/appLanguage.h"
 #include "winutil/appLog.h"
 #include "app/vantrelDL/mainForm.h"
-#include "app/version.h"
+#include "product/version.h"
 #include "language/TLanguageSrc.h"
 #include "logviewer/showLogDlg.h"
 #include "winutil/hostFiles.h"

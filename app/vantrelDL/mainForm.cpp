@@ -3,7 +3,7 @@
 #include "app/vantrelDL/aboutForm.h"
 #include "winutil/appLog.h"
 #include "app/vantrelDL/mainFormNames.h"
-#include "app/version.h"
+#include "product/version.h"
 #include "language/TLanguageSrc.h"
 #include "logviewer/showLogDlg.h"
 

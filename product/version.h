@@ -1,5 +1,6 @@
-// Version of the installed application and its uninstaller, for the code and the
-// resource scripts alike (plain preprocessor text, so windres can read it too).
+// The product's identity: the version of the installed application and its uninstaller,
+// company, names and package, for the code and the resource scripts alike (plain
+// preprocessor text, so windres can read it too).
 #pragma once
 
 #define VANTREL_VERSION_MAJOR 0

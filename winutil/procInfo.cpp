@@ -1,5 +1,6 @@
-#include "startup/procInfo.h"
-#include "language/stringRes.h"
+#include "winutil/procInfo.h"
+#include "product/names.h"
+#include "winutil/stringTable.h"
 #include "winutil/textHelpers.h"
 #include "Dialogs.h"
 #include "WinHandle.h"
@@ -112,7 +113,7 @@ std::wstring fileNamePart(const std::wstring& path)
 
 int findRunningCopy(const std::vector<std::wstring>& paths, const std::wstring& ownPath)
 {
-    static const std::wstring applicationFile = MStringHelper::toLower(std::wstring(L"vantrelDL.EXE"));
+    static const std::wstring applicationFile = MStringHelper::toLower(std::wstring(product::applicationFile));
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (MStringHelper::toLower(fileNamePart(paths[i])) == applicationFile && paths[i] != ownPath)
             return static_cast<int>(i);

@@ -1,4 +1,5 @@
-// The product's details shown in the wizard's white area and its title: one place for all.
+// The maker's details that the wizard shows in its white area and its title, and the
+// addresses the release names (the company and version are in product/version.h).
 #pragma once
 
 namespace productSettings {

@@ -1,0 +1,8 @@
+#include "setupstate/exitCodes.h"
+
+namespace {
+int requestedExitCode = exitNormal;
+}  // namespace
+
+void setSetupExitCode(int code) { requestedExitCode = code; }
+int setupExitCode() { return requestedExitCode; }
