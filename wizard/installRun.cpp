@@ -117,29 +117,29 @@ void TmainDlg::rollBack(InstallJournal& journal)
 bool TmainDlg::unzipFiles()
 {
     InstallPlan plan;
-    if (!planRun(plan)) return false;  // 1, 2
+    if (!planRun(plan)) return false;  // paths and the folder check
     // "install" started the record when it made the program folder; a direct call starts it here.
     if (!journal_) journal_ = std::make_unique<InstallJournal>();
     installFailureId = idInstallFailedRights;
-    Memo2->Lines()->Clear();  // 3
-    createDir(plan.dataFolder);  // 4
+    Memo2->Lines()->Clear();
+    createDir(plan.dataFolder);  // the data and start-menu folders
     createDir(plan.startMenuFolder);
-    auto tz = std::make_unique<TZLibWrapper>();  // 5
-    // 6, 7: old copies are moved aside, not deleted, and a failure or "cancel" puts them back.
+    auto tz = std::make_unique<TZLibWrapper>();
+    // Old copies are moved aside, not deleted, and a failure or "cancel" puts them back.
     const bool extracted = setOldCopiesAside(*journal_) && extractPayload(tz.get());
     if (!extracted) rollBack(*journal_);
     if (extracted) {
-        writePreferenceFile(plan);  // 8
-        createLinks(plan);  // 9-11
-        const bool described = writeUninstallDescription(plan);  // 12
+        writePreferenceFile(plan);
+        createLinks(plan);  // desktop, start menu, uninstaller
+        const bool described = writeUninstallDescription(plan);  // "unInstall.ini"
         journal_->commit();  // the run is complete: the old copies and the temporaries go
         if (described && registerInstallation) addInstalledProgramEntry(plan);
     }
     journal_.reset();
-    tz.reset();  // 13
+    tz.reset();
     if (cancelRequested_ && !extracted) return false;  // undone: the program ends without a summary
     MessageDlg(errorCount != 0 ? stringResList[idInstalledWithErrors] : stringResList[idInstalledSuccessfully],
-               mtInformation, {mbOK}, 0);  // 14
+               mtInformation, {mbOK}, 0);  // the summary
     return extracted;
 }
 
