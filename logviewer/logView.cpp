@@ -12,6 +12,13 @@
 
 namespace {
 
+// Stores a handled message's result.
+bool answer(LRESULT& result, LRESULT value)
+{
+    result = value;
+    return true;
+}
+
 // Characters measured or drawn in one call of the text functions: a line of millions of
 // characters (a log without line breaks) is walked in runs and drawn only where it shows.
 constexpr std::size_t longestRun = 1024;
@@ -682,79 +689,96 @@ void TLogView::scrollBarMessage(int bar, WORD code)
 
 void TLogView::dragTo(int x, int y) { moveCaret(positionAt(x, y), true); }
 
-LRESULT TLogView::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
+// The text as a window's text: read, replaced, and the font it is drawn in.
+bool TLogView::textMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
     switch (message) {
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(text_.length());
+    case WM_GETTEXTLENGTH: return answer(result, static_cast<LRESULT>(text_.length()));
     case WM_GETTEXT: {
-        if (wParam == 0 || !lParam) return 0;
+        if (wParam == 0 || !lParam) return answer(result, 0);
         const std::size_t count = std::min<std::size_t>(text_.length(), wParam - 1);
         auto* out = reinterpret_cast<WideChar*>(lParam);
         std::memcpy(out, text_.data(), count * sizeof(WideChar));
         out[count] = L'\0';
-        return static_cast<LRESULT>(count);
+        return answer(result, static_cast<LRESULT>(count));
     }
     case WM_SETTEXT:
         SetText(lParam ? UnicodeString(reinterpret_cast<const WideChar*>(lParam)) : UnicodeString());
-        return TRUE;
+        return answer(result, TRUE);
     case WM_SETFONT:
         metricsValid_ = false;
-        return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(font_.Handle());
-    case WM_ERASEBKGND: return 1;  // the painting fills every pixel
+        return answer(result, 0);
+    case WM_GETFONT: return answer(result, reinterpret_cast<LRESULT>(font_.Handle()));
+    default: return false;
+    }
+}
+
+// Painting, sizing and scrolling.
+bool TLogView::windowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    switch (message) {
+    case WM_ERASEBKGND: return answer(result, 1);  // the painting fills every pixel
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(handle_, &ps);
         if (dc) paint(dc, ps.rcPaint);
         EndPaint(handle_, &ps);
-        return 0;
+        return answer(result, 0);
     }
     case WM_SIZE: {
-        const LRESULT result = TWinControl::wndProc(message, wParam, lParam);
+        result = TWinControl::wndProc(message, wParam, lParam);
         updateScrollBars();
         scrollTo(static_cast<long long>(topLine_), scrollX_);
-        return result;
+        return true;
     }
-    case WM_VSCROLL: scrollBarMessage(SB_VERT, LOWORD(wParam)); return 0;
-    case WM_HSCROLL: scrollBarMessage(SB_HORZ, LOWORD(wParam)); return 0;
-    case WM_MOUSEWHEEL: mouseWheel(GET_WHEEL_DELTA_WPARAM(wParam), false); return 0;
-    case WM_MOUSEHWHEEL: mouseWheel(GET_WHEEL_DELTA_WPARAM(wParam), true); return TRUE;
+    case WM_VSCROLL: scrollBarMessage(SB_VERT, LOWORD(wParam)); return answer(result, 0);
+    case WM_HSCROLL: scrollBarMessage(SB_HORZ, LOWORD(wParam)); return answer(result, 0);
+    case WM_MOUSEWHEEL: mouseWheel(GET_WHEEL_DELTA_WPARAM(wParam), false); return answer(result, 0);
+    case WM_MOUSEHWHEEL: mouseWheel(GET_WHEEL_DELTA_WPARAM(wParam), true); return answer(result, TRUE);
     case WM_GETDLGCODE: {
         LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL;
         // Return stays in the text, as in a memo, rather than pressing a default button.
         const auto* msg = reinterpret_cast<const MSG*>(lParam);
         if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) code |= DLGC_WANTALLKEYS;
-        return code;
+        return answer(result, code);
     }
+    default: return false;
+    }
+}
+
+// Keys, focus, the mouse and the clipboard; the text itself never changes by input.
+bool TLogView::inputMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    switch (message) {
     case WM_KEYDOWN:
-        if (keyDown(wParam)) return 0;
-        break;
-    case WM_CHAR: return 0;  // read-only: no character changes the text
+        if (keyDown(wParam)) return answer(result, 0);
+        return false;
+    case WM_CHAR: return answer(result, 0);  // read-only: no character changes the text
     case WM_SETFOCUS:
         CreateCaret(handle_, nullptr, 1, metrics().lineHeight);
         caretShown_ = true;
         placeCaret();
         ShowCaret(handle_);
         InvalidateRect(handle_, nullptr, FALSE);
-        return 0;
+        return answer(result, 0);
     case WM_KILLFOCUS:
         caretShown_ = false;
         DestroyCaret();
         InvalidateRect(handle_, nullptr, FALSE);
-        return 0;
+        return answer(result, 0);
     case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT) {
             ::SetCursor(LoadCursorW(nullptr, IDC_IBEAM));
-            return TRUE;
+            return answer(result, TRUE);
         }
-        break;
+        return false;
     case WM_LBUTTONDOWN:
         ::SetFocus(handle_);
         moveCaret(positionAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), (wParam & MK_SHIFT) != 0);
         dragging_ = true;
         SetCapture(handle_);
         SetTimer(handle_, dragTimer, dragMilliseconds, nullptr);
-        return 0;
+        return answer(result, 0);
     case WM_LBUTTONDBLCLK: {
         // The word under the mouse.
         const std::size_t at = positionAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
@@ -764,13 +788,13 @@ LRESULT TLogView::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
         while (from > text_.lineStart(line) && !isBlank(text[from - 1])) --from;
         while (to < text_.lineEnd(line) && !isBlank(text[to])) ++to;
         SetSelection(from, to);
-        return 0;
+        return answer(result, 0);
     }
     case WM_MOUSEMOVE:
         if (dragging_) dragTo(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        return 0;
+        return answer(result, 0);
     case WM_TIMER:
-        if (wParam != dragTimer) break;
+        if (wParam != dragTimer) return false;
         if (dragging_) {
             // Held outside the view: the selection goes on, and the view with it.
             POINT at;
@@ -780,7 +804,7 @@ LRESULT TLogView::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
             GetClientRect(handle_, &client);
             if (!PtInRect(&client, at)) dragTo(at.x, at.y);
         }
-        return 0;
+        return answer(result, 0);
     case WM_LBUTTONUP:
     case WM_CAPTURECHANGED:
         if (dragging_) {
@@ -788,57 +812,72 @@ LRESULT TLogView::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
             KillTimer(handle_, dragTimer);
             if (message == WM_LBUTTONUP) ReleaseCapture();
         }
-        return 0;
-    case WM_COPY: CopyToClipboard(); return 0;
+        return answer(result, 0);
+    case WM_COPY: CopyToClipboard(); return answer(result, 0);
     case WM_CUT:
     case WM_PASTE:
     case WM_CLEAR:
-    case WM_UNDO: return 0;  // read-only
-    // The edit control's messages that read the text and the selection.
+    case WM_UNDO: return answer(result, 0);  // read-only
+    default: return false;
+    }
+}
+
+// The edit control's messages that read the text and the selection, and scroll.
+bool TLogView::editMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    switch (message) {
     case EM_GETSEL: {
         if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(SelStart());
         if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(SelEnd());
-        return SelEnd() <= 0xFFFF ? MAKELRESULT(SelStart(), SelEnd()) : -1;
+        return answer(result, SelEnd() <= 0xFFFF ? MAKELRESULT(SelStart(), SelEnd()) : -1);
     }
     case EM_SETSEL: {
         const auto from = static_cast<int>(wParam), to = static_cast<int>(lParam);
         if (from < 0) SetSelection(caret_, caret_);
         else SetSelection(static_cast<std::size_t>(from), to < 0 ? text_.length() : static_cast<std::size_t>(to));
-        return 0;
+        return answer(result, 0);
     }
-    case EM_GETLINECOUNT: return static_cast<LRESULT>(text_.lineCount());
-    case EM_GETFIRSTVISIBLELINE: return static_cast<LRESULT>(topLine_);
+    case EM_GETLINECOUNT: return answer(result, static_cast<LRESULT>(text_.lineCount()));
+    case EM_GETFIRSTVISIBLELINE: return answer(result, static_cast<LRESULT>(topLine_));
     case EM_LINEFROMCHAR:
-        return static_cast<LRESULT>(
-            text_.lineOf(static_cast<int>(wParam) < 0 ? caret_ : std::min<std::size_t>(wParam, text_.length())));
+        return answer(result, static_cast<LRESULT>(text_.lineOf(
+                                  static_cast<int>(wParam) < 0 ? caret_ : std::min<std::size_t>(wParam, text_.length()))));
     case EM_LINEINDEX: {
         const std::size_t line = static_cast<int>(wParam) < 0 ? text_.lineOf(caret_) : wParam;
-        return line < text_.lineCount() ? static_cast<LRESULT>(text_.lineStart(line)) : -1;
+        return answer(result, line < text_.lineCount() ? static_cast<LRESULT>(text_.lineStart(line)) : -1);
     }
     case EM_LINELENGTH:
-        return static_cast<LRESULT>(
-            text_.lineLength(text_.lineOf(static_cast<int>(wParam) < 0 ? caret_ : std::min<std::size_t>(wParam, text_.length()))));
+        return answer(result, static_cast<LRESULT>(text_.lineLength(text_.lineOf(
+                                  static_cast<int>(wParam) < 0 ? caret_ : std::min<std::size_t>(wParam, text_.length())))));
     case EM_LINESCROLL:
         scrollTo(static_cast<long long>(topLine_) + static_cast<int>(lParam),
                  scrollX_ + static_cast<long long>(static_cast<int>(wParam)) * metrics().charWidth);
-        return TRUE;
-    case EM_SCROLLCARET: ensureCaretVisible(); return 0;
+        return answer(result, TRUE);
+    case EM_SCROLLCARET: ensureCaretVisible(); return answer(result, 0);
     case EM_POSFROMCHAR: {
-        if (wParam > text_.length()) return -1;
+        if (wParam > text_.length()) return answer(result, -1);
         const std::size_t line = text_.lineOf(wParam);
         const int x = metrics().margin - scrollX_ + xOfColumn(line, wParam - text_.lineStart(line));
         const long long y = (static_cast<long long>(line) - static_cast<long long>(topLine_)) * metrics().lineHeight;
-        return MAKELRESULT(static_cast<WORD>(x), static_cast<WORD>(y));
+        return answer(result, MAKELRESULT(static_cast<WORD>(x), static_cast<WORD>(y)));
     }
     case EM_CHARFROMPOS: {
         const std::size_t at = positionAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        return MAKELRESULT(static_cast<WORD>(at), static_cast<WORD>(text_.lineOf(at)));
+        return answer(result, MAKELRESULT(static_cast<WORD>(at), static_cast<WORD>(text_.lineOf(at))));
     }
-    case WM_DESTROY:
+    default: return false;
+    }
+}
+
+LRESULT TLogView::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (textMessage(message, wParam, lParam, result) || windowMessage(message, wParam, lParam, result) ||
+        inputMessage(message, wParam, lParam, result) || editMessage(message, wParam, lParam, result))
+        return result;
+    if (message == WM_DESTROY) {
         if (dragging_) KillTimer(handle_, dragTimer);
         dragging_ = false;
-        break;
-    default: break;
     }
     return TWinControl::wndProc(message, wParam, lParam);
 }

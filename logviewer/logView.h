@@ -112,6 +112,12 @@ private:
     void mouseWheel(int delta, bool horizontal);
     void scrollBarMessage(int bar, WORD code);
     void dragTo(int x, int y);
+    // The message handlers of wndProc by kind; each returns false for a message it leaves
+    // to the next one (and in the end to the base class).
+    bool textMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool windowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool inputMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool editMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
     TLineBuffer text_;
     TLogViewLines lines_;
