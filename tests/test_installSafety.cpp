@@ -834,6 +834,13 @@ TEST_F(InstallSafety, UninstallingAfterAKilledUpgradeLeavesNoneOfTheSetupsFiles)
             EXPECT_NE(readAll(log).find(heldName.toUtf8()), std::string::npos) << "the log names what stayed";
             expected[L"vantrelDLSetup.journal"] = readAll(programFolder + _D("vantrelDLSetup.journal"));
         }
-        EXPECT_EQ(changedPaths(expected, snapshotTree(programFolder)), none);
+        // The uninstaller's copy may still be at work in the folder (a listing taken while a
+        // file goes can miss another): the tree is compared once it has settled, or after 10 s.
+        std::vector<std::wstring> changed = changedPaths(expected, snapshotTree(programFolder));
+        for (int i = 0; i < 200 && !changed.empty(); ++i) {
+            Sleep(50);
+            changed = changedPaths(expected, snapshotTree(programFolder));
+        }
+        EXPECT_EQ(changed, none);
     }
 }
