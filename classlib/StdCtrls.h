@@ -141,14 +141,6 @@ public:
     TScrollStyle ScrollBars = ssNone;
     bool WordWrap = true;
 
-    // For a text that comes in pieces. ResetText empties the memo and, where the edit
-    // control takes a buffer of ours, gives it room for `capacity` characters, so that the
-    // pieces appended later are not moved with every one. AppendText adds text at the end
-    // and leaves the caret, the selection and the lines in view where they were. The text
-    // lives only in the window: the memo keeps no second copy of it.
-    void ResetText(std::size_t capacity);
-    void AppendText(const UnicodeString& text);
-
 protected:
     void createParams(CreateParams& params) const override;
     void afterCreate() override;
