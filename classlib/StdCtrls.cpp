@@ -441,4 +441,3 @@ void TMemo::SetText(const UnicodeString& text)
     lines_.flushPending();  // replaced at once, but in the order the lines came
     TEdit::SetText(text);
 }
-
