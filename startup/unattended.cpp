@@ -71,7 +71,8 @@ int exitCodeOf(TmainDlg::InstallOutcome outcome)
     using Outcome = TmainDlg::InstallOutcome;
     switch (outcome) {
     case Outcome::completed: return exitNormal;
-    case Outcome::notEnoughSpace: return exitNotEnoughSpace;
+    case Outcome::notEnoughSpace:
+    case Outcome::diskFull: return exitNotEnoughSpace;  // the disk filled up during the run
     case Outcome::folderRefused:
     case Outcome::folderNotCreated: return exitFolderRefused;
     case Outcome::notRun: return exitCancelled;

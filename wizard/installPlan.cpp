@@ -52,6 +52,8 @@ InstallPlan planInstallation(const InstallOptions& options, const ScopeFolders& 
     link.iconFile = programFolder + product::uninstallerFile;
     link.workingFolder = _D("c:\\");
     plan.uninstallLink = link;
+    plan.startMenuProgramLinkPath = plan.startMenuFolder + backslash + progID + _D(".lnk");
+    plan.uninstallLinkPath = plan.startMenuFolder + backslash + link.linkName + _D(".lnk");
 
     plan.uninstallFile = programFolder + _D("unInstall.ini");
     plan.uninstallStartMenuPath =

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "UString.h"
+#include "payload/payloadTable.h"
+#include "winutil/installedProgramEntry.h"
 #include "winutil/shortcut.h"
 
 // The system's folders of one scope (all users or the current user), as the folder helpers
@@ -40,6 +42,17 @@ struct InstallPlan {
     // folder with a separator when its links are made, else a lone separator.
     UnicodeString uninstallFile;
     UnicodeString uninstallStartMenuPath;
+    // The paths of the start menu's two links.
+    UnicodeString startMenuProgramLinkPath;
+    UnicodeString uninstallLinkPath;
+
+    // The payload the run installs, in its order.
+    const PayloadFile* payload = payloadFiles;
+    int payloadCount = payloadFileCount;
+    // The program itself (not a test) enters the installation in the system's list of
+    // installed programs, in the scope of the options.
+    bool registerEntry = false;
+    EntryScope entryScope() const { return options.allUsers ? EntryScope::AllUsers : EntryScope::CurrentUser; }
 };
 
 // The plan for `programFolder` (as checkInstallFolder accepted it).

@@ -14,8 +14,11 @@
 #include <memory>
 
 class InstallJournal;
-struct InstallPlan;
+class InstallReporter;
 class TZLibWrapper;
+struct InstallPlan;
+struct InstallRunResult;
+enum class InstallRunStep;  // wizard/installRun.h
 
 class TmainDlg : public TForm {
 public:
@@ -64,10 +67,10 @@ public:
     // in the system's list of installed programs.
     bool registerInstallation = false;
     // How the last "install" ended: what a run without windows turns into its exit code.
-    enum class InstallOutcome { notRun, folderRefused, notEnoughSpace, folderNotCreated, failed, completedWithErrors, completed };
+    enum class InstallOutcome { notRun, folderRefused, notEnoughSpace, folderNotCreated, failed, diskFull, completedWithErrors, completed };
     InstallOutcome installOutcome = InstallOutcome::notRun;
-    // The string id of the message that closes a failed run: why it failed, as far as the
-    // run could tell (a file in use, a full disk, something in the way), else the rights.
+    // The string id of the message that closed the last failed run (the run's result
+    // gives it): why it failed, as far as the run could tell, else the rights.
     int installFailureId = idInstallFailedRights;
     // The payload that "install" checks and installs: the embedded one (tests give a copy).
     const PayloadFile* payload = payloadFiles;
@@ -86,9 +89,9 @@ public:
     // False when the disk of the typed folder has less free space than asked (the user is told).
     bool chkFreeDiskSpace(int neededMegabytes);
 
-    // The installation run: folders, old copies, the payload, the preference file, the
-    // links and the uninstall description, with a summary message. False when an
-    // extraction failed.
+    // The installation run for the typed folder and the options as the boxes show them
+    // (InstallRun, on this thread), with a summary message. False when the folder is
+    // refused, the run failed or was cancelled.
     bool unzipFiles();
     // Creates a folder with its parents; tells the user and counts the error when it cannot.
     bool createDir(UnicodeString path);
@@ -99,6 +102,11 @@ public:
     // Test seam: called on the run's thread before each payload file with its index, and
     // after the last one with the number of files.
     std::function<void(int fileIndex)> beforePayloadFile;
+    // ... and before each later step at which a "cancel" stops the run.
+    std::function<void(InstallRunStep step)> beforeRunStep;
+    // Where the run reports; the form's memo and message boxes when none is set (a silent
+    // run sets its log).
+    InstallReporter* runReporter = nullptr;
 
     // Writes one payload file's chunk array to `zipPath` (the installed file's path + ".zip"),
     // decompresses it beside it and reports both steps in Memo2. False on failure, which
@@ -124,33 +132,23 @@ private:
     void createOptionsPage();
     void createButtons();
     void fitCaptions();
-    // "install": unzipFiles through runOffWindowThread.
-    bool runInstallation();
+    // "install": the plan from the checked folder and the boxes, made here on the window
+    // thread, and the run on a thread of its own through runOffWindowThread.
+    InstallRunResult runInstallation();
     // Runs `work` on a thread of its own while this one keeps the window answering, with
     // "install" and "back" disabled and "cancel" asking the work to stop; without a window
     // (a silent run) on this thread. Rethrows what the work threw.
     void runOffWindowThread(const std::function<void()>& work);
-    // Between two payload files: true when the run is to stop there (the user cancelled).
-    bool installCancelled(int fileIndex);
     // Closing the form during the run only asks the run to stop.
     void closeDuringRun(TObject* Sender, TCloseAction& action);
-    // Moves the old copies out of the way of the new ones; false when one is in use.
-    bool setOldCopiesAside(InstallJournal& journal);
-    // Puts back what a failed run changed and reports each step in the memo.
-    void rollBack(InstallJournal& journal);
-    // The steps of the installation run, each reporting in the memo and counting its errors.
-    // Every folder and name of the run, with the typed folder's program folder into
-    // programPath; false when the folder is refused (the user is told).
+    // The plan for `programFolder` (checked) and the options as the boxes show them.
+    InstallPlan planFromForm(const UnicodeString& programFolder) const;
+    // The typed folder checked and planned, with its program folder into programPath;
+    // false when the folder is refused (the user is told).
     bool planRun(InstallPlan& plan);
-    // The payload files in their order; false at the first failure or a cancel.
-    bool extractPayload(TZLibWrapper* tz);
-    void writePreferenceFile(const InstallPlan& plan);
-    // The desktop link and the start menu's two links, as the options ask.
-    void createLinks(const InstallPlan& plan);
-    // "unInstall.ini"; false when a key could not be written.
-    bool writeUninstallDescription(const InstallPlan& plan);
-    // The entry in the system's list of installed programs.
-    void addInstalledProgramEntry(const InstallPlan& plan);
+    // Runs the engine for `plan` with the form's reporter and cancel, here or (offThread)
+    // through runOffWindowThread; the result's counts go to errorCount and installFailureId.
+    InstallRunResult runPlan(const InstallPlan& plan, bool offThread);
     // The folder edit and the check boxes as the second page offers them.
     void enableOptions();
     // ... and as they stay while "install" runs and after it.
@@ -163,13 +161,11 @@ private:
     bool readyToInstall();
     bool payloadIntact();
     bool makeProgramFolder();
-    void endInstallation(bool installed);
+    void endInstallation(const InstallRunResult& result);
     void startProgramAndClose();
     // The report of an extraction: the memo line and, for a failure, the error count and
     // the cause that `error` (the failed call's system error code) shows.
     bool finishExtraction(bool extracted, const UnicodeString& zipPath, DWORD error = 0);
-    // Stops the run before anything changed, for `path` that is in the way.
-    bool inTheWay(const UnicodeString& path);
 };
 
 extern TmainDlg* mainDlg;

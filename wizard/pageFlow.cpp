@@ -2,6 +2,7 @@
 // the free-space gate, the folder dialog and the links of the white area.
 #include "wizard/mainDlg.h"
 #include "wizard/installFolder.h"
+#include "wizard/installRun.h"
 #include "wizard/installJournal.h"
 #include "wizard/installScope.h"
 #include "wizard/payloadCheck.h"
@@ -137,25 +138,26 @@ bool TmainDlg::makeProgramFolder()
     return true;
 }
 
-void TmainDlg::endInstallation(bool installed)
+void TmainDlg::endInstallation(const InstallRunResult& result)
 {
-    if (cancelRequested_ && !installed) {
+    using Outcome = InstallRunResult::Outcome;
+    if (result.outcome == Outcome::cancelled) {
         // The run was undone: the program ends as "cancel" ends it at any other step.
         installOutcome = InstallOutcome::notRun;
         Close();
         return;
     }
-    if (!installed) {
-        installOutcome = InstallOutcome::failed;
+    if (!result.installed()) {
+        installOutcome = result.outcome == Outcome::diskFull ? InstallOutcome::diskFull : InstallOutcome::failed;
         // Why, as far as the run could tell; the rights otherwise.
-        MessageDlg(stringResList[installFailureId], mtError, {mbOK}, 0);
+        MessageDlg(stringResList[result.closingMessageId], mtError, {mbOK}, 0);
         Application->Terminate();
     } else {
-        installOutcome = errorCount == 0 ? InstallOutcome::completed : InstallOutcome::completedWithErrors;
+        installOutcome = result.outcome == Outcome::completed ? InstallOutcome::completed : InstallOutcome::completedWithErrors;
     }
     btnOK->SetCaption(stringResList[idFinish]);
     currentStep = 3;
-    // "cancel" after the last file, while the links were made: the run was complete.
+    // "cancel" after the commit, while the entry's size was written: the run was complete.
     if (cancelRequested_) Close();
 }
 

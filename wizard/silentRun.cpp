@@ -1,4 +1,5 @@
 #include "wizard/silentRun.h"
+#include "wizard/installReporter.h"
 #include "language/stringRes.h"
 #include "winutil/installedProgramEntry.h"
 #include "winutil/process.h"
@@ -68,10 +69,12 @@ TmainDlg::InstallOutcome runSilentInstall(const SilentInstallRequest& request, c
     dlg.cbInstallForAllUsers->SetChecked(allUsers);
     dlg.cbStartProgAfterInstall->SetChecked(request.startAfterwards);
 
-    dlg.Memo2->OnLineAdded = [&log](const UnicodeString& line) { log(false, line); };
+    // The run's lines go to the log; its messages, as every other, through the silent UI.
+    LogReporter reporter(log);
+    dlg.runReporter = &reporter;
     dlg.currentStep = 2;
     dlg.btnOKClick(nullptr);
-    dlg.Memo2->OnLineAdded = nullptr;
+    dlg.runReporter = nullptr;
 
     TmainDlg::InstallOutcome outcome = dlg.installOutcome;
     bool installed = outcome == TmainDlg::InstallOutcome::completed || outcome == TmainDlg::InstallOutcome::completedWithErrors;

@@ -1,0 +1,233 @@
+// The steps of an installation run, each reporting its lines and counting its errors.
+#include "wizard/installRun.h"
+#include "wizard/entryStep.h"
+#include "wizard/fileSnapshot.h"
+#include "wizard/installJournal.h"
+#include "wizard/mainDlg.h"
+#include "language/stringRes.h"
+#include "payload/TZLibWrapper.h"
+#include "product/names.h"
+#include "product/productSettings.h"
+#include "product/version.h"
+#include "winutil/iniFile.h"
+#include "winutil/installedProgramEntry.h"
+#include "winutil/shortcut.h"
+
+#include <vector>
+
+namespace {
+InstalledProgramEntry entryForInstallation(const UnicodeString& programFolder)
+{
+    InstalledProgramEntry entry;
+    entry.displayName = VANTREL_WIDE(VANTREL_PRODUCT_NAME);
+    entry.displayVersion = VANTREL_WIDE(VANTREL_VERSION_TEXT);
+    entry.publisher = compID;
+    entry.installLocation = programFolder;
+    entry.displayIcon = programFolder + progID + _D(".exe");
+    entry.uninstallString = _D("\"") + programFolder + product::uninstallerFile + _D("\"");
+    entry.quietUninstallString = entry.uninstallString + _D(" /S");
+    entry.helpLink = UnicodeString(_D("mailto:")) + productSettings::mailAddress;
+    entry.urlInfoAbout = productSettings::webAddress;
+    entry.installDate = installDateToday();
+    entry.estimatedSizeKB = folderSizeKB(programFolder);
+    return entry;
+}
+}  // namespace
+
+bool InstallRun::createFolder(const UnicodeString& path)
+{
+    if (path.IsEmpty()) {
+        ++errorCount_;
+        return false;
+    }
+    // The journal makes the folder, so that a failed run can remove it again.
+    if (!journal_->createFolders(path)) {
+        reporter_.message(stringResList[idFolderNotMade] + path + stringResList[idRestartAsAdministrator], mtError);
+        ++errorCount_;
+        return false;
+    }
+    return true;
+}
+
+bool InstallRun::inTheWay(const UnicodeString& path)
+{
+    ++errorCount_;
+    failureId_ = idInstallFailedInTheWay;
+    reporter_.line(stringResList[idFileInTheWay] + path);
+    return false;
+}
+
+bool InstallRun::setOldCopiesAside()
+{
+    const UnicodeString& programPath = plan_.programFolder;
+    // What a run killed half way left goes first, by its record only: a "<name>.old" that
+    // the record does not name, or that is no longer the file it names, is the user's.
+    UnicodeString problem;
+    if (!recoverInterruptedRun(programPath, problem)) return inTheWay(problem);
+
+    std::vector<UnicodeString> names;
+    for (int i = 0; i < plan_.payloadCount; ++i) names.push_back(plan_.payload[i].fileName);
+    // A file of a temporary's name is not ours (ours went with the record above): the
+    // extraction would overwrite it and then delete it.
+    for (const UnicodeString& name : names)
+        if (FileExists(programPath + name + _D(".zip")) || DirectoryExists(programPath + name + _D(".zip")))
+            return inTheWay(programPath + name + _D(".zip"));
+
+    // A payload file that another program holds open could not be replaced, and a run that
+    // stopped at it would leave the installation half old, half new: nothing starts then.
+    // One that cannot be moved aside (read-only, a folder, a link) would be overwritten
+    // with no copy to put back: the run stops before anything changes, as for one in use.
+    for (const UnicodeString& name : names) {
+        switch (journal_->moveAside(programPath + name)) {
+        case InstallJournal::Aside::inUse:
+            ++errorCount_;
+            failureId_ = idInstallFailedFileInUse;
+            reporter_.line(stringResList[idFileInUse] + programPath + name);
+            return false;
+        case InstallJournal::Aside::leftInPlace:
+        case InstallJournal::Aside::notRecorded:
+            return inTheWay(programPath + name);
+        case InstallJournal::Aside::absent:
+        case InstallJournal::Aside::movedAside:
+            break;
+        }
+    }
+    // The preference file is written after the payload; one that stays in place reports its
+    // failure then.
+    journal_->moveAside(programPath + progID + _D(".ini"));
+    return true;
+}
+
+bool InstallRun::extractPayload()
+{
+    // In the payload's order; the first failure ends the extraction, and so does "cancel"
+    // between two files. Each memo line shows as it is written.
+    for (int i = 0; i < plan_.payloadCount; ++i) {
+        if (cancelledAtPayloadFile(i)) return false;
+        const PayloadFile& file = plan_.payload[i];
+        UnicodeString target = plan_.programFolder + file.fileName;
+        journal_->willCreate(target);
+        // A temporary that the record does not name would look like the user's later.
+        if (!journal_->willCreateTemporary(target + _D(".zip")))
+            return inTheWay(plan_.programFolder + setupJournalName);
+        if (!extractFile(file, target + _D(".zip"))) return false;
+    }
+    return !cancelledAtPayloadFile(plan_.payloadCount);
+}
+
+namespace {
+// Quotes around a name reach the same file, as the compression wrapper treats them; the
+// memo then names the file as it is.
+UnicodeString withoutQuotes(const UnicodeString& name)
+{
+    UnicodeString out;
+    for (WideChar c : name.str())
+        if (c != _D('"')) out += c;
+    return out;
+}
+}  // namespace
+
+bool InstallRun::extractFile(const PayloadFile& file, const UnicodeString& zipName)
+{
+    // The same report as the wizard's extraction of one file (TmainDlg::unzipChunkedFile).
+    const UnicodeString zipPath = withoutQuotes(zipName);
+    const UnicodeString target = ChangeFileExt(zipPath, UnicodeString());
+    reporter_.line(stringResList[idCreatingFile] + target);
+    // The chunks go to the ".zip" file, which is inflated into the target and then deleted;
+    // both files are opened by their full UTF-16 names.
+    const int result =
+        tz_->extractChunkedFile(file.chunks, file.numChunks, file.chunkSize, file.lastChunkSize, zipPath, target);
+    if (result == 0) {
+        reporter_.line(stringResList[idFileCreated]);
+        return true;
+    }
+    const DWORD error = GetLastError();
+    // A full disk or a file that another program holds is no question of rights: the line
+    // and the closing message say what happened. Anything else keeps the advice on rights.
+    int tail = idRestartAsAdministrator;
+    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) {
+        tail = idDiskFullTail;
+        failureId_ = idInstallFailedDiskFull;
+    } else if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
+        tail = idFileInUseTail;
+        failureId_ = idInstallFailedFileInUse;
+    }
+    // The ".zip" file and a partial target stay until the rollback.
+    reporter_.line(stringResList[idFileNotCreated] + zipPath + stringResList[tail]);
+    ++errorCount_;
+    return false;
+}
+
+void InstallRun::writePreferenceFile()
+{
+    reporter_.line(stringResList[idCreatingFile] + plan_.preferenceFile);
+    FileSnapshot before(plan_.preferenceFile);
+    try {
+        TStringList lines;
+        for (const UnicodeString& line : plan_.preferenceLines) lines.Add(line);
+        lines.SaveToFile(plan_.preferenceFile);
+        rewritten_.push_back(before);
+        reporter_.line(stringResList[idFileCreated]);
+    } catch (const EFCreateError& e) {
+        // The old preference file, if there was one, is better than none.
+        journal_->restore(plan_.preferenceFile);
+        ++errorCount_;
+        reporter_.line(stringResList[idFileNotCreated]);
+        reporter_.message(stringResList[idFileNotCreated] + plan_.preferenceFile + _D("\n") + e.Message, mtError);
+    }
+}
+
+void InstallRun::createLinks()
+{
+    // The uninstaller's link is tried whether or not the program's start-menu link was made.
+    TWinShortCut shortcuts;
+    auto make = [&](TShortcutCfg link, int folderId, const UnicodeString& path, StringId failure) {
+        rewritten_.emplace_back(path);  // as it was: a cancel or failure puts it back
+        if (shortcuts.CreateShortcut(link, folderId)) return;
+        ++errorCount_;
+        reporter_.line(stringResList[failure]);
+    };
+    if (plan_.options.desktopIcon)
+        make(plan_.desktopProgramLink, plan_.desktopId, plan_.desktopLink, idDesktopIconFailed);
+    if (plan_.options.startMenu) {
+        make(plan_.startMenuProgramLink, -1, plan_.startMenuProgramLinkPath, idStartMenuItemFailed);
+        make(plan_.uninstallLink, -1, plan_.uninstallLinkPath, idUninstallItemFailed);
+    }
+}
+
+bool InstallRun::writeUninstallDescription()
+{
+    // Its writer shows why a key failed. Without it the uninstaller removes nothing, so a
+    // failure counts; the keys after it are not tried (one message is enough).
+    rewritten_.emplace_back(plan_.uninstallFile);
+    TReadStringListFromIniFile uninstall(plan_.uninstallFile, _D("defaults"), false);
+    bool described = uninstall.writeString(_D("documentsPath"), plan_.dataFolder) &&
+                     uninstall.writeString(_D("programPath"), plan_.programFolder) &&
+                     uninstall.writeString(_D("startMenuPath"), plan_.uninstallStartMenuPath) &&
+                     uninstall.writeString(_D("desktopIcon"), plan_.desktopLink);
+    if (!described) {
+        ++errorCount_;
+        reporter_.line(stringResList[idUninstallDescriptionFailed] + plan_.uninstallFile);
+    }
+    return described;
+}
+
+void InstallRun::addInstalledProgramEntry()
+{
+    // The entry in the system's list of installed programs, with the quiet command that
+    // unattended removals use. What it was goes first, for a rollback.
+    const EntryScope scope = plan_.entryScope();
+    entryBefore_ = std::make_unique<EntrySnapshot>(snapshotEntry(scope));
+    entryWritten_ = writeInstalledProgramEntry(scope, entryForInstallation(plan_.programFolder));
+    if (entryWritten_) return;
+    ++errorCount_;
+    reporter_.line(stringResList[idProgramEntryFailed]);
+}
+
+void InstallRun::updateEntrySize()
+{
+    // Written before the commit, the size counted the old copies too.
+    if (setEntrySize(plan_.entryScope(), folderSizeKB(plan_.programFolder))) return;
+    ++errorCount_;
+    reporter_.line(stringResList[idProgramEntryFailed]);
+}
