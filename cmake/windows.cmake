@@ -107,10 +107,10 @@ set_tests_properties(fixtures.disks.cleanup PROPERTIES FIXTURES_CLEANUP disks)
 # Tests that install into the shell folders (documents, start menu, desktop) or write the
 # installed-programs entry take turns, and so do tests of the wizard's first state, which
 # reads that entry (test_startup once showed another test's installation folder).
-set(SHELL_FOLDER_TESTS test_installRun test_keyboard test_pageFlow test_shortcut test_installFolder test_installSafety
+set(SHELL_FOLDER_TESTS test_installRun test_installEngine test_keyboard test_pageFlow test_shortcut test_installFolder test_installSafety
   test_installedProgramEntry test_startup)
 # Tests that fill the full disk (drive Q:) take turns.
-set(FULL_DISK_TESTS test_extraction test_installSafety)
+set(FULL_DISK_TESTS test_extraction test_installSafety test_installEngine)
 # Tests of the keyboard focus and the active window run alone: a window that another test
 # program shows meanwhile takes the activation (all programs share the prefix's desktop).
 set(FOCUS_TESTS test_keyboard test_systemMessageBox)

@@ -14,6 +14,11 @@ InstallRun::InstallRun(InstallPlan plan, InstallReporter& reporter, InstallRunHo
 {
 }
 
+InstallRun::InstallRun(InstallPlan plan, InstallReporter& reporter, InstallRunHooks hooks)
+    : InstallRun(std::move(plan), reporter, std::move(hooks), nullptr)
+{
+}
+
 InstallRun::~InstallRun() = default;
 
 InstallRunResult InstallRun::run()

@@ -51,10 +51,11 @@ struct InstallRunHooks {
 
 class InstallRun {
 public:
+    InstallRun(InstallPlan plan, InstallReporter& reporter, InstallRunHooks hooks = {});
     // `journal`: the record that the caller started when it made the program folder (so
-    // that a rollback removes that folder too); the run starts one when none is given.
-    InstallRun(InstallPlan plan, InstallReporter& reporter, InstallRunHooks hooks = {},
-               std::unique_ptr<InstallJournal> journal = nullptr);
+    // that a rollback removes that folder too); the run starts one when it is empty.
+    InstallRun(InstallPlan plan, InstallReporter& reporter, InstallRunHooks hooks,
+               std::unique_ptr<InstallJournal> journal);
     ~InstallRun();
     InstallRun(const InstallRun&) = delete;
     InstallRun& operator=(const InstallRun&) = delete;

@@ -1,0 +1,407 @@
+// The installation engine driven from a plan alone, without a form: it reports what the
+// wizard shows for the same run, a "cancel" at any step after the payload leaves the
+// machine as it was (the installed-programs entry included), and a full disk is told
+// apart from other failures.
+#include <gtest/gtest.h>
+
+#include "language/stringRes.h"
+#include "payload/payloadTable.h"
+#include "startup/unattended.h"
+#include "tests/support/ScriptedModalUI.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TreeSnapshot.h"
+#include "winutil/folders.h"
+#include "winutil/installedProgramEntry.h"
+#include "wizard/entryStep.h"
+#include "wizard/installPlan.h"
+#include "wizard/installRun.h"
+#include "wizard/mainDlg.h"
+
+#include "StdCtrls.h"
+#include "WinHandle.h"
+
+#include <shlobj.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testfiles::removeTree;
+using testfiles::snapshotTree;
+
+const UnicodeString company = _D("Tarnwick IT Solutions LTD\\");
+
+// What a run reported, in order: its lines and its messages (with their kind).
+struct RecordingReporter : InstallReporter {
+    void clearLines() override { lines.clear(); }
+    void line(const UnicodeString& text) override { lines.push_back(text); }
+    void message(const UnicodeString& text, TMsgDlgType type) override { messages.push_back({text, type}); }
+    struct Message {
+        UnicodeString text;
+        TMsgDlgType type;
+        bool operator==(const Message& o) const { return text == o.text && type == o.type; }
+    };
+    std::vector<UnicodeString> lines;
+    std::vector<Message> messages;
+};
+
+// A payload of our own: single-chunk streams.
+class OwnPayload {
+public:
+    void add(const wchar_t* name, const std::string& content)
+    {
+        uLongf length = compressBound(static_cast<uLong>(content.size()));
+        std::string stream(length, '\0');
+        compress(reinterpret_cast<Bytef*>(&stream[0]), &length, reinterpret_cast<const Bytef*>(content.data()),
+                 static_cast<uLong>(content.size()));
+        stream.resize(length);
+        names_.push_back(name);
+        streams_.push_back(stream);
+    }
+    const PayloadFile* files()
+    {
+        pointers_.clear();
+        files_.clear();
+        for (std::string& s : streams_) pointers_.push_back(reinterpret_cast<unsigned char*>(&s[0]));
+        for (size_t i = 0; i < streams_.size(); ++i) {
+            unsigned size = static_cast<unsigned>(streams_[i].size());
+            files_.push_back(PayloadFile{names_[i], &pointers_[i], 1, size, size, size, crc32(0, pointers_[i], size)});
+        }
+        return files_.data();
+    }
+    int count() const { return static_cast<int>(streams_.size()); }
+
+private:
+    std::vector<const wchar_t*> names_;
+    std::vector<std::string> streams_;
+    std::vector<unsigned char*> pointers_;
+    std::vector<PayloadFile> files_;
+};
+
+// The entry's values, in a fixed order.
+std::map<std::wstring, std::pair<DWORD, std::string>> entryValues(EntryScope scope)
+{
+    std::map<std::wstring, std::pair<DWORD, std::string>> values;
+    for (const EntrySnapshot::Value& v : snapshotEntry(scope).values) values[v.name] = {v.type, v.data};
+    return values;
+}
+
+bool entryExists(EntryScope scope) { return snapshotEntry(scope).existed; }
+
+class InstallEngine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        createStringResFor(0x0409);
+        root = testfiles::scratchFolder(L"install engine");
+        programFolder = root + company + _D("vantrelDL\\");
+        clean();
+    }
+    void TearDown() override
+    {
+        dlg.reset();
+        clean();
+        removeTree(root);
+    }
+    void clean()
+    {
+        removeTree(root);
+        ASSERT_TRUE(ForceDirectories(programFolder));
+        for (int csidl : {CSIDL_PERSONAL, CSIDL_PROGRAMS}) removeTree(getSystemPath(csidl) + company);
+        DeleteFile(getSystemPath(CSIDL_DESKTOP) + _D("vantrelDL.lnk"));
+        removeInstalledProgramEntry(EntryScope::CurrentUser, programFolder);
+    }
+    InstallPlan planFor(const InstallOptions& options, const PayloadFile* payload = payloadFiles,
+                        int count = payloadFileCount)
+    {
+        InstallPlan plan = planInstallation(options, scopeFolders(options.allUsers), programFolder);
+        plan.payload = payload;
+        plan.payloadCount = count;
+        return plan;
+    }
+    // Everything an installation for the current user may change, byte for byte.
+    std::map<std::wstring, std::string> machineState()
+    {
+        std::map<std::wstring, std::string> state;
+        auto add = [&](const UnicodeString& folder) {
+            for (const auto& entry : snapshotTree(folder)) state[(folder + entry.first.c_str()).str()] = entry.second;
+        };
+        add(root);
+        add(getSystemPath(CSIDL_PERSONAL) + company);
+        add(getSystemPath(CSIDL_PROGRAMS) + company);
+        const UnicodeString link = getSystemPath(CSIDL_DESKTOP) + _D("vantrelDL.lnk");
+        state[link.str()] = testfiles::readAll(link);
+        return state;
+    }
+
+    UnicodeString root, programFolder;
+    std::unique_ptr<TmainDlg> dlg;
+    ScriptedModalUI ui;
+};
+
+}  // namespace
+
+// The same run, once through the wizard's form and once through the engine from a plan
+// alone: the same lines in the same order, the same messages, the same outcome.
+TEST_F(InstallEngine, ReportsLineForLineAndBoxForBoxWhatTheWizardShows)
+{
+    static unsigned char broken[] = "no zlib stream";
+    static unsigned char* brokenChunks[] = {broken};
+    std::vector<PayloadFile> damaged(payloadFiles, payloadFiles + payloadFileCount);
+    damaged[2].chunks = brokenChunks;
+    damaged[2].numChunks = 1;
+    damaged[2].chunkSize = damaged[2].lastChunkSize = sizeof broken - 1;
+
+    unique_hfile held;
+    struct Case {
+        const char* name;
+        InstallOptions options;
+        const PayloadFile* payload;
+        std::function<void()> before;  // on the machine, before each of the two runs
+    } cases[] = {
+        {"every option", {false, true, true}, payloadFiles, [] {}},
+        {"no links", {false, false, false}, payloadFiles, [] {}},
+        {"a damaged payload file: undone", {false, true, true}, damaged.data(), [] {}},
+        {"an upgrade", {false, true, false}, payloadFiles,
+         [&] {
+             RecordingReporter earlier;
+             ASSERT_TRUE(InstallRun(planFor({false, true, true}), earlier).run().installed());
+         }},
+        {"a preference file held open", {false, true, true}, payloadFiles,
+         [&] {
+             ASSERT_TRUE(fileio::writeAll(programFolder + _D("vantrelDL.ini"), "[PREFERENCES]\r\n"));
+             held.reset(CreateFileW((programFolder + _D("vantrelDL.ini")).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, 0, nullptr));
+             ASSERT_TRUE(held);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clean();
+        c.before();
+        ui.messages.clear();
+        dlg = std::make_unique<TmainDlg>(nullptr);
+        dlg->payload = c.payload;
+        dlg->edProgramPath->SetText(ExcludeTrailingPathDelimiter(root));
+        dlg->cbCreateDesktopIcon->SetChecked(c.options.desktopIcon);
+        dlg->cbCreateStartMenuItem->SetChecked(c.options.startMenu);
+        dlg->cbInstallForAllUsers->SetChecked(false);
+        std::vector<UnicodeString> wizardAdded;  // each line as added, what a silent run logs
+        dlg->Memo2->OnLineAdded = [&](const UnicodeString& text) { wizardAdded.push_back(text); };
+        const bool wizardInstalled = dlg->unzipFiles();
+        held.reset();
+        const std::vector<UnicodeString> wizardLines = testfiles::linesOf(*dlg->Memo2->Lines());
+        std::vector<RecordingReporter::Message> wizardMessages;
+        for (const MessageRequest& m : ui.messages) wizardMessages.push_back({m.text, m.type});
+        const int wizardErrors = dlg->errorCount;
+        dlg.reset();
+
+        clean();
+        c.before();
+        ui.messages.clear();
+        RecordingReporter reporter;
+        InstallRun run(planFor(c.options, c.payload), reporter);
+        const InstallRunResult result = run.run();
+        held.reset();
+        EXPECT_TRUE(ui.messages.empty()) << "the engine shows nothing itself";
+        EXPECT_EQ(reporter.lines, wizardAdded);
+        // ... and as a memo shows them (a line with a line break is two).
+        TMemo memo(nullptr);
+        for (const UnicodeString& text : reporter.lines) memo.Lines()->Add(text);
+        EXPECT_EQ(testfiles::linesOf(*memo.Lines()), wizardLines);
+        EXPECT_EQ(reporter.messages, wizardMessages);
+        EXPECT_EQ(result.installed(), wizardInstalled);
+        EXPECT_EQ(result.errorCount, wizardErrors);
+        EXPECT_FALSE(wizardLines.empty());
+    }
+}
+
+// A "cancel" at each step after the payload: the links, the preference file, "unInstall.ini"
+// and the entry go or are put back, the old copies return, and no summary is shown.
+TEST_F(InstallEngine, ACancelAtAnyStepAfterThePayloadLeavesTheMachineAsItWas)
+{
+    enum Point { afterPayload, links, description, entry, commit };
+    const struct {
+        const char* name;
+        Point at;
+    } points[] = {{"after the last payload file", afterPayload},
+                  {"before the links", links},
+                  {"before unInstall.ini", description},
+                  {"before the entry", entry},
+                  {"before the commit", commit}};
+    for (bool upgrade : {false, true}) {
+        for (const auto& p : points) {
+            SCOPED_TRACE(std::string(upgrade ? "upgrade, " : "fresh, ") + p.name);
+            clean();
+            InstallPlan plan = planFor({false, true, true});
+            plan.registerEntry = true;
+            if (upgrade) {
+                // An earlier installation whose files, links and entry differ from the new ones.
+                RecordingReporter first;
+                ASSERT_TRUE(InstallRun(plan, first).run().installed());
+                for (int i = 0; i < payloadFileCount; ++i)
+                    ASSERT_TRUE(fileio::writeAll(programFolder + payloadFiles[i].fileName, "old copy"));
+                ASSERT_TRUE(fileio::writeAll(programFolder + _D("vantrelDL.ini"), "[PREFERENCES]\r\nALLUSERS=0\r\nold=1\r\n"));
+                ASSERT_TRUE(fileio::writeAll(programFolder + _D("unInstall.ini"), "[defaults]\r\nold=1\r\n"));
+                ASSERT_TRUE(fileio::writeAll(plan.desktopLink, "an old link"));
+                ASSERT_TRUE(fileio::writeAll(plan.uninstallLinkPath, "an old uninstall link"));
+                unique_hkey key;
+                ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, installedProgramKey, 0, KEY_SET_VALUE, key.put()), ERROR_SUCCESS);
+                const wchar_t comment[] = L"the user's own value";
+                ASSERT_EQ(RegSetValueExW(key.get(), L"Comments", 0, REG_SZ, reinterpret_cast<const BYTE*>(comment),
+                                         sizeof comment),
+                          ERROR_SUCCESS);
+                ASSERT_EQ(RegSetValueExW(key.get(), L"DisplayVersion", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"0.9"),
+                                         4 * sizeof(wchar_t)),
+                          ERROR_SUCCESS);
+            }
+            ASSERT_TRUE(fileio::writeAll(programFolder + _D("the user's notes.txt"), "mine"));
+            const auto before = machineState();
+            const auto entryBefore = entryValues(EntryScope::CurrentUser);
+            ASSERT_EQ(entryExists(EntryScope::CurrentUser), upgrade);
+
+            bool cancel = false;
+            std::vector<InstallRunStep> stepsSeen;
+            InstallRunHooks hooks;
+            hooks.cancelRequested = [&] { return cancel; };
+            hooks.beforePayloadFile = [&](int index) {
+                if (index == payloadFileCount && p.at == afterPayload) cancel = true;
+            };
+            hooks.beforeStep = [&](InstallRunStep step) {
+                stepsSeen.push_back(step);
+                const Point now = step == InstallRunStep::links                  ? links
+                                  : step == InstallRunStep::uninstallDescription ? description
+                                  : step == InstallRunStep::programEntry         ? entry
+                                                                                 : commit;
+                if (now == p.at) cancel = true;
+            };
+            RecordingReporter reporter;
+            const InstallRunResult result = InstallRun(plan, reporter, hooks).run();
+
+            EXPECT_EQ(result.outcome, InstallRunResult::Outcome::cancelled);
+            EXPECT_FALSE(result.installed());
+            EXPECT_TRUE(reporter.messages.empty()) << "no summary";
+            EXPECT_EQ(stepsSeen.size(), static_cast<size_t>(p.at));  // no step after the cancel
+            const auto after = machineState();
+            for (const auto& file : before) {
+                auto it = after.find(file.first);
+                if (it == after.end()) {
+                    ADD_FAILURE() << "gone: " << UnicodeString(file.first.c_str());
+                    continue;
+                }
+                EXPECT_EQ(it->second, file.second) << UnicodeString(file.first.c_str());
+            }
+            for (const auto& file : after)
+                EXPECT_EQ(before.count(file.first), 1u) << "left: " << UnicodeString(file.first.c_str());
+            EXPECT_EQ(entryExists(EntryScope::CurrentUser), upgrade);
+            EXPECT_EQ(entryValues(EntryScope::CurrentUser), entryBefore);
+        }
+    }
+}
+
+// Without a cancel the same hooks see every step, and the entry the run wrote names the
+// new installation, with the size of the installation without the old copies.
+TEST_F(InstallEngine, ACompleteRunPassesEveryCancelPointAndCommits)
+{
+    InstallPlan plan = planFor({false, true, true});
+    plan.registerEntry = true;
+    RecordingReporter first;
+    ASSERT_TRUE(InstallRun(plan, first).run().installed());  // old copies for the second run
+    std::vector<InstallRunStep> steps;
+    InstallRunHooks hooks;
+    hooks.beforeStep = [&](InstallRunStep step) { steps.push_back(step); };
+    RecordingReporter reporter;
+    const InstallRunResult result = InstallRun(plan, reporter, hooks).run();
+    EXPECT_EQ(result.outcome, InstallRunResult::Outcome::completed);
+    EXPECT_EQ(result.closingMessageId, idInstalledSuccessfully);
+    EXPECT_EQ(steps, (std::vector<InstallRunStep>{InstallRunStep::links, InstallRunStep::uninstallDescription,
+                                                  InstallRunStep::programEntry, InstallRunStep::commit}));
+    ASSERT_EQ(reporter.messages.size(), 1u);
+    EXPECT_EQ(reporter.messages[0].text, stringResList[idInstalledSuccessfully]);
+    EXPECT_EQ(readInstallLocation(EntryScope::CurrentUser), programFolder);
+    const auto values = entryValues(EntryScope::CurrentUser);
+    ASSERT_EQ(values.count(L"EstimatedSize"), 1u);
+    DWORD size = 0;
+    memcpy(&size, values.at(L"EstimatedSize").second.data(), sizeof size);
+    EXPECT_EQ(size, folderSizeKB(programFolder));
+    EXPECT_FALSE(FileExists(programFolder + payloadFiles[0].fileName + _D(".old")));
+}
+
+// The entry's snapshot as one line of text and back, and the rule that a restore touches
+// only an entry that names this program folder.
+TEST_F(InstallEngine, TheEntrySnapshotRoundTripsAndIsRestoredOnlyForItsFolder)
+{
+    EntrySnapshot snapshot;
+    snapshot.scope = EntryScope::AllUsers;
+    snapshot.existed = true;
+    snapshot.read = true;
+    const DWORD number = 0x01020304;
+    snapshot.values = {{L"", REG_SZ, std::string("d\0e\0f\0\0\0", 8)},
+                       {L"Name with blanks = and \u00e4", REG_SZ, std::string("x \n y", 5)},
+                       {L"EstimatedSize", REG_DWORD, std::string(reinterpret_cast<const char*>(&number), 4)},
+                       {L"Empty", REG_BINARY, std::string()}};
+    const UnicodeString line = serialiseEntrySnapshot(snapshot);
+    EXPECT_EQ(line.Pos(_D("\n")), 0);
+    EntrySnapshot back;
+    ASSERT_TRUE(parseEntrySnapshot(line, back));
+    EXPECT_EQ(back.scope, snapshot.scope);
+    EXPECT_TRUE(back.existed);
+    EXPECT_EQ(back.values, snapshot.values);
+
+    EntrySnapshot none;
+    ASSERT_TRUE(parseEntrySnapshot(serialiseEntrySnapshot(none), back));
+    EXPECT_FALSE(back.existed);
+    EXPECT_EQ(back.scope, EntryScope::CurrentUser);
+    EXPECT_TRUE(back.values.empty());
+
+    for (const wchar_t* bad : {L"", L"entry", L"entry x none", L"entry u none extra", L"entry u values 41",
+                               L"entry u values 4100 1 zz", L"entry u values 410 1 00", L"entry u values 4100 -1 00",
+                               L"entry u values 4100 99999999999 00", L"entry u maybe", L"moved a b 1 2"}) {
+        SCOPED_TRACE(UnicodeString(bad));
+        EXPECT_FALSE(parseEntrySnapshot(bad, back));
+    }
+
+    // An entry that another installation wrote meanwhile stays; ours goes back.
+    clean();
+    EntrySnapshot empty = snapshotEntry(EntryScope::CurrentUser);
+    ASSERT_FALSE(empty.existed);
+    InstalledProgramEntry other;
+    other.installLocation = root + _D("Elsewhere\\");
+    ASSERT_TRUE(writeInstalledProgramEntry(EntryScope::CurrentUser, other));
+    EXPECT_EQ(restoreEntry(empty, programFolder), EntryRestore::leftAlone);
+    EXPECT_EQ(readInstallLocation(EntryScope::CurrentUser), other.installLocation);
+    InstalledProgramEntry ours;
+    ours.installLocation = ExcludeTrailingPathDelimiter(programFolder).UpperCase();
+    ASSERT_TRUE(writeInstalledProgramEntry(EntryScope::CurrentUser, ours));
+    EXPECT_EQ(restoreEntry(empty, programFolder), EntryRestore::removed);
+    EXPECT_FALSE(entryExists(EntryScope::CurrentUser));
+}
+
+// A disk that fills up during the run is a full disk: the run is undone, its result says
+// so, and a silent run ends with the exit code of a full disk.
+TEST_F(InstallEngine, AFullDiskEndsAsAFullDisk)
+{
+    EXPECT_EQ(exitCodeOf(TmainDlg::InstallOutcome::diskFull), exitNotEnoughSpace);
+    EXPECT_EQ(exitCodeOf(TmainDlg::InstallOutcome::failed), exitInstallErrors);
+    UnicodeString fixtures = testfiles::unixFolderFromEnv("TEST_FIXTURE_DIR");
+    if (!FileExists(fixtures + _D("ready-full"))) GTEST_SKIP() << "this machine cannot make a small disk";
+    OwnPayload own;
+    own.add(payloadFiles[0].fileName, std::string(20000, 'u'));
+    own.add(payloadFiles[1].fileName, std::string(4 * 1024 * 1024, 'a'));
+    const UnicodeString folder = _D("Q:\\full disk\\");
+    programFolder = folder + company + _D("vantrelDL\\");
+    ASSERT_TRUE(ForceDirectories(programFolder));
+    RecordingReporter reporter;
+    const InstallRunResult result = InstallRun(planFor({false, false, false}, own.files(), own.count()), reporter).run();
+    EXPECT_EQ(result.outcome, InstallRunResult::Outcome::diskFull);
+    EXPECT_EQ(result.closingMessageId, idInstallFailedDiskFull);
+    EXPECT_FALSE(FileExists(programFolder + payloadFiles[0].fileName));
+    removeTree(folder);
+    programFolder = root + company + _D("vantrelDL\\");
+}
