@@ -8,6 +8,7 @@
 #include "tests/support/TreeSnapshot.h"
 #include "winutil/folders.h"
 #include "wizard/mainDlg.h"
+#include "wizard/installRun.h"
 
 #include "WinHandle.h"
 
@@ -512,5 +513,59 @@ TEST_F(PageFlow, TheWindowAnswersWhileInstallingAndCancelUndoesTheRun)
         EXPECT_EQ(dlg->installOutcome, TmainDlg::InstallOutcome::notRun);
         EXPECT_TRUE(ui.messages.empty()) << "no summary and no question";
         EXPECT_EQ(machineState(root), before);
+    }
+}
+
+// "cancel" after the last payload file, at each step before the commit: the links, the
+// preference file and "unInstall.ini" are undone with the payload, and the wizard ends
+// without a summary, as a cancel earlier in the run does.
+TEST_F(PageFlow, CancelAfterThePayloadUndoesTheRunAtEveryStep)
+{
+    const struct {
+        const char* what;
+        bool afterPayload;
+        InstallRunStep step;
+    } points[] = {
+        {"after the last payload file", true, InstallRunStep::links},
+        {"before the links", false, InstallRunStep::links},
+        {"before unInstall.ini", false, InstallRunStep::uninstallDescription},
+        {"before the entry", false, InstallRunStep::programEntry},
+        {"before the commit", false, InstallRunStep::commit},
+    };
+    for (bool installedBefore : {false, true}) {
+        for (const auto& p : points) {
+            SCOPED_TRACE(std::string(installedBefore ? "over an earlier installation, " : "fresh, ") + p.what);
+            TearDown();
+            root = testfiles::scratchFolder(L"page flow");
+            toSecondPage(privNormalUser);
+            dlg->edProgramPath->SetText(root + _D("target"));
+            if (installedBefore) {
+                click(dlg->btnOK);
+                click(dlg->btnBack);
+                ASSERT_EQ(dlg->currentStep, 2);
+            }
+            const auto before = machineState(root);
+            const std::string linkBefore = testfiles::readAll(getSystemPath(CSIDL_DESKTOP) + _D("vantrelDL.lnk"));
+            ui.messages.clear();
+            // On the run's thread: "cancel" is clicked in the window, which answers meanwhile.
+            auto clickCancel = [this] {
+                DWORD_PTR result = 0;
+                SendMessageTimeoutW(dlg->btnCancel->Handle(), BM_CLICK, 0, 0, SMTO_NORMAL, 10000, &result);
+            };
+            dlg->beforePayloadFile = [&](int index) {
+                if (p.afterPayload && index == payloadFileCount) clickCancel();
+            };
+            dlg->beforeRunStep = [&](InstallRunStep step) {
+                if (!p.afterPayload && step == p.step) clickCancel();
+            };
+            click(dlg->btnOK);
+            dlg->beforePayloadFile = nullptr;
+            dlg->beforeRunStep = nullptr;
+            EXPECT_FALSE(dlg->Visible()) << "the wizard ended";
+            EXPECT_EQ(dlg->installOutcome, TmainDlg::InstallOutcome::notRun);
+            EXPECT_TRUE(ui.messages.empty()) << "no summary and no question";
+            EXPECT_EQ(machineState(root), before);
+            EXPECT_EQ(testfiles::readAll(getSystemPath(CSIDL_DESKTOP) + _D("vantrelDL.lnk")), linkBefore);
+        }
     }
 }
