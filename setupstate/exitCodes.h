@@ -6,7 +6,7 @@ enum setupExitCodes : int {
     exitRunningCopy = -1,       // refused because the installed application runs
     exitCancelled = 1,          // the user ended a wizard started with switches before installing
     exitInstallErrors = 2,      // the installation failed or some of its steps failed
-    exitNotEnoughSpace = 3,     // the target disk has too little free space
+    exitNotEnoughSpace = 3,     // the target disk has too little free space, or filled up during the run
     exitFolderRefused = 4,      // the installation folder was refused or could not be made
     exitBadCommandLine = 5,     // an unknown switch or value, or /? in a silent run
     exitElevationRefused = 6,   // an installation for all users without administrator rights

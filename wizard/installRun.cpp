@@ -25,6 +25,9 @@ InstallRunResult InstallRun::run()
 {
     if (!journal_) journal_ = std::make_unique<InstallJournal>();
     failureId_ = idInstallFailedRights;
+    // The entry as it is before the run changes anything: what a failed or cancelled run
+    // puts back once it has written its own.
+    if (plan_.registerEntry) entryBefore_ = std::make_unique<EntrySnapshot>(snapshotEntry(plan_.entryScope()));
     reporter_.clearLines();
     createFolder(plan_.dataFolder);  // the data and start-menu folders
     createFolder(plan_.startMenuFolder);
@@ -94,7 +97,7 @@ bool InstallRun::cancelledBefore(InstallRunStep step)
 void InstallRun::rollBack()
 {
     reporter_.line(stringResList[idUndoing]);
-    if (entryBefore_) {
+    if (entryBefore_ && entryAttempted_) {
         switch (restoreEntry(*entryBefore_, plan_.programFolder)) {
         case EntryRestore::restored: reporter_.line(stringResList[idUndoRestored] + entryKeyName(entryBefore_->scope)); break;
         case EntryRestore::removed: reporter_.line(stringResList[idUndoRemoved] + entryKeyName(entryBefore_->scope)); break;

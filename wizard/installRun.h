@@ -96,7 +96,8 @@ private:
     bool cancelled_ = false;
     // The files written after the payload, as they were before, in the order written.
     std::vector<FileSnapshot> rewritten_;
-    // The installed-programs entry as it was, once the run is about to write it.
+    // The installed-programs entry as it was at the run's start (a run that registers it).
     std::unique_ptr<EntrySnapshot> entryBefore_;
+    bool entryAttempted_ = false;  // the run began to write it: a rollback puts it back
     bool entryWritten_ = false;
 };

@@ -215,9 +215,9 @@ bool InstallRun::writeUninstallDescription()
 void InstallRun::addInstalledProgramEntry()
 {
     // The entry in the system's list of installed programs, with the quiet command that
-    // unattended removals use. What it was goes first, for a rollback.
+    // unattended removals use. What it was at the run's start is kept for a rollback.
     const EntryScope scope = plan_.entryScope();
-    entryBefore_ = std::make_unique<EntrySnapshot>(snapshotEntry(scope));
+    entryAttempted_ = true;
     entryWritten_ = writeInstalledProgramEntry(scope, entryForInstallation(plan_.programFolder));
     if (entryWritten_) return;
     ++errorCount_;
