@@ -67,8 +67,9 @@ bool TmainDlg::setOldCopiesAside(InstallJournal& journal)
 {
     // What a run killed half way left goes first, by its record only: a "<name>.old" that
     // the record does not name, or that is no longer the file it names, is the user's.
-    UnicodeString problem;
-    if (!recoverInterruptedRun(programPath, problem)) return inTheWay(problem);
+    UnicodeString problem, damaged;
+    if (!recoverInterruptedRun(programPath, problem, &damaged)) return inTheWay(problem);
+    if (!damaged.IsEmpty()) Memo2->Lines()->Add(damagedJournalNotice(damaged));
 
     std::vector<UnicodeString> names;
     for (int i = 0; i < payloadCount; ++i) names.push_back(payload[i].fileName);
@@ -83,12 +84,13 @@ bool TmainDlg::setOldCopiesAside(InstallJournal& journal)
     // One that cannot be moved aside (read-only, a folder, a link) would be overwritten
     // with no copy to put back: the run stops before anything changes, as for one in use.
     for (const UnicodeString& name : names) {
-        switch (journal.moveAside(programPath + name)) {
+        switch (journal.keepBackup(programPath + name)) {
         case InstallJournal::Aside::inUse:
             ++errorCount;
             installFailureId = idInstallFailedFileInUse;
             Memo2->Lines()->Add(stringResList[idFileInUse] + programPath + name);
             return false;
+        case InstallJournal::Aside::diskFull: return finishExtraction(false, programPath + name, ERROR_DISK_FULL);
         case InstallJournal::Aside::leftInPlace:
         case InstallJournal::Aside::notRecorded:
             return inTheWay(programPath + name);
@@ -170,7 +172,9 @@ bool TmainDlg::extractPayload(TZLibWrapper* tz)
         UnicodeString target = programPath + file.fileName;
         journal_->willCreate(target);
         // A temporary that the record does not name would look like the user's later.
-        if (!journal_->willCreateTemporary(target + _D(".zip"))) return inTheWay(programPath + setupJournalName);
+        if (!journal_->willCreateTemporary(target + _D(".zip")))
+            return isDiskFull(journal_->lastError()) ? finishExtraction(false, target + _D(".zip"), journal_->lastError())
+                                                     : inTheWay(programPath + setupJournalName);
         if (!unzipChunkedFile(tz, file.chunks, file.numChunks, file.chunkSize, file.lastChunkSize, target + _D(".zip")))
             return false;
     }

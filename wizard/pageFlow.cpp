@@ -146,7 +146,8 @@ void TmainDlg::endInstallation(bool installed)
         return;
     }
     if (!installed) {
-        installOutcome = InstallOutcome::failed;
+        // A full disk has an exit code of its own.
+        installOutcome = installFailureId == idInstallFailedDiskFull ? InstallOutcome::notEnoughSpace : InstallOutcome::failed;
         // Why, as far as the run could tell; the rights otherwise.
         MessageDlg(stringResList[installFailureId], mtError, {mbOK}, 0);
         Application->Terminate();
