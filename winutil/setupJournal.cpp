@@ -310,7 +310,10 @@ bool isRecordedTemporary(const UnicodeString& folder, const SetupJournalRecord::
         return false;
     const unsigned long long created =
         (static_cast<unsigned long long>(data.ftCreationTime.dwHighDateTime) << 32) | data.ftCreationTime.dwLowDateTime;
-    return created >= temporary.announced;
+    // File systems keep their times more coarsely than the system clock (FAT: 10 ms for
+    // the creation time, Wine: whole seconds on some); two seconds cover both.
+    const unsigned long long slack = 2ull * 10000000ull;
+    return created + slack >= temporary.announced;
 }
 
 bool SetupJournalWriter::start(const UnicodeString& folder)
