@@ -814,6 +814,9 @@ TEST_F(InstallSafety, UninstallingAfterAKilledUpgradeLeavesNoneOfTheSetupsFiles)
             }
             killed.willCreateTemporary(programFolder + _D("vantrelDL_fr.xml.zip"));
             ASSERT_TRUE(fileio::writeAll(programFolder + _D("vantrelDL_fr.xml.zip"), "x\x9c"));
+            // and a new copy written under its temporary name
+            ASSERT_TRUE(killed.willCreateTemporary(programFolder + _D("vantrelDL_es.xml.new")));
+            ASSERT_TRUE(fileio::writeAll(programFolder + _D("vantrelDL_es.xml.new"), "<?xml"));
         }
         const UnicodeString heldName = movedAsideName(programFolder + _D("vantrelDL_de.xml"));
         unique_hfile held;
@@ -1323,4 +1326,50 @@ TEST_F(InstallSafety, ADiskWithNoSpaceLeftIsAFullDisk)
     EXPECT_FALSE(memoHas(stringResList[idFileInTheWay] + program + payloadFiles[0].fileName));
     EXPECT_TRUE(snapshotTree(program).empty());
     removeTree(folder);
+}
+
+// The product's links outside the program folder: replaced without a gap like the files,
+// undone by a rollback and by the next run while they are the very file the run wrote;
+// the record takes no other file outside the folder.
+TEST_F(InstallSafety, TheProductsLinksAreReplacedAndUndoneLikeItsFiles)
+{
+    ASSERT_TRUE(ForceDirectories(programFolder));
+    const UnicodeString program = programFolder + _D("vantrelDL.exe");
+    const UnicodeString desktop = getSystemPath(CSIDL_DESKTOP) + _D("vantrelDL.lnk");
+    const UnicodeString menu = getSystemPath(CSIDL_PROGRAMS) + company + _D("\\vantrelDL\\");
+    const UnicodeString menuLink = menu + _D("uninstall.lnk");
+    ASSERT_TRUE(ForceDirectories(menu));
+    auto writer = [](const std::string& bytes) {
+        return [bytes](const UnicodeString& t) { return fileio::writeAll(t, bytes); };
+    };
+    for (bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed, then the next run" : "a rollback");
+        ASSERT_FALSE(FileExists(desktop + _D(".old")));
+        ASSERT_TRUE(fileio::writeAll(program, "old program"));
+        ASSERT_TRUE(fileio::writeAll(desktop, "old link"));
+        DeleteFile(menuLink);
+        {
+            InstallJournal run;
+            ASSERT_EQ(run.keepBackup(program), InstallJournal::Aside::movedAside);  // starts the record here
+            ASSERT_EQ(run.keepBackup(desktop), InstallJournal::Aside::movedAside);
+            ASSERT_TRUE(run.replaceFile(desktop, writer("new link")));
+            ASSERT_TRUE(run.replaceFile(menuLink, writer("new uninstall link")));
+            EXPECT_FALSE(run.replaceFile(getSystemPath(CSIDL_DESKTOP) + _D("other.lnk"), writer("x")));
+            EXPECT_EQ(run.lastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+            EXPECT_FALSE(FileExists(getSystemPath(CSIDL_DESKTOP) + _D("other.lnk.new")));
+            EXPECT_EQ(readAll(desktop), "new link");
+            if (!killed) run.rollback();
+        }
+        if (killed) {
+            UnicodeString problem;
+            EXPECT_TRUE(recoverInterruptedRun(programFolder, problem)) << problem;
+        }
+        EXPECT_EQ(readAll(desktop), "old link");
+        EXPECT_FALSE(FileExists(desktop + _D(".old")));
+        EXPECT_FALSE(FileExists(desktop + _D(".new")));
+        EXPECT_FALSE(FileExists(menuLink)) << "the link the run made went";
+        EXPECT_EQ(readAll(program), "old program");
+        EXPECT_FALSE(FileExists(programFolder + _D("vantrelDLSetup.journal")));
+    }
+    DeleteFile(desktop);
 }

@@ -130,6 +130,12 @@ bool isTemporaryName(const UnicodeString& name)
     return isReplaceable(base) && isNumberedVariant(name, base, _D(".new"));
 }
 
+}  // namespace
+
+bool mayRecordOutsideFolder(const UnicodeString& path) { return isProductLinkPath(path) || (!isPlainName(path) && isTemporaryName(path)); }
+
+namespace {
+
 std::vector<UnicodeString> split(const UnicodeString& line)
 {
     std::vector<UnicodeString> fields(1);

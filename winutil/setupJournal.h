@@ -82,6 +82,10 @@ UnicodeString keepDamagedJournal(const UnicodeString& folder);
 // outside the program folder that a record may name.
 bool isProductLinkPath(const UnicodeString& path);
 
+// A product's link or a temporary beside one: what a record in the program folder may
+// name by its full path.
+bool mayRecordOutsideFolder(const UnicodeString& path);
+
 // The full path of a name in a record of `folder`.
 UnicodeString journalPath(const UnicodeString& folder, const UnicodeString& name);
 

@@ -83,7 +83,7 @@ bool InstallJournal::fail(DWORD error)
 bool InstallJournal::startRecord(const UnicodeString& file)
 {
     const UnicodeString folder = ExtractFilePath(file);
-    if (record_.isStarted()) return SameText(folder, recordFolder_) || isProductLinkPath(file) || fail(ERROR_INVALID_NAME);
+    if (record_.isStarted()) return SameText(folder, recordFolder_) || mayRecordOutsideFolder(file) || fail(ERROR_INVALID_NAME);
     recordFolder_ = folder;
     if (record_.start(folder)) return true;
     recordFolder_ = UnicodeString();
