@@ -807,10 +807,18 @@ TEST_F(InstallSafety, UninstallingAfterAKilledUpgradeLeavesNoneOfTheSetupsFiles)
             // The upgrade: every file moved aside, its new copy written, then killed while
             // the French language file's stream file was being written.
             InstallJournal killed;
+            // (every other one as the run does it, through a second name and a ".new"; the
+            // others renamed, as on a volume without hard links)
             for (int i = 0; i < payloadFileCount; ++i) {
                 const UnicodeString file = programFolder + payloadFiles[i].fileName;
-                ASSERT_EQ(killed.moveAside(file), InstallJournal::Aside::movedAside);
-                ASSERT_TRUE(CopyFileW(movedAsideName(file).c_str(), file.c_str(), TRUE));
+                if (i % 2 == 0) {
+                    ASSERT_EQ(killed.keepBackup(file), InstallJournal::Aside::movedAside);
+                    const std::string bytes = readAll(file);
+                    ASSERT_TRUE(killed.replaceFile(file, [&bytes](const UnicodeString& t) { return fileio::writeAll(t, bytes); }));
+                } else {
+                    ASSERT_EQ(killed.moveAside(file), InstallJournal::Aside::movedAside);
+                    ASSERT_TRUE(CopyFileW(movedAsideName(file).c_str(), file.c_str(), TRUE));
+                }
             }
             killed.willCreateTemporary(programFolder + _D("vantrelDL_fr.xml.zip"));
             ASSERT_TRUE(fileio::writeAll(programFolder + _D("vantrelDL_fr.xml.zip"), "x\x9c"));

@@ -256,7 +256,7 @@ JournalRead readSetupJournal(const UnicodeString& folder, SetupJournalRecord& re
     const UnicodeString path = recordPath(folder);
     if (!exists(path)) return JournalRead::none;
     // Only a plain file with no second name, which only the run that made it could write.
-    unique_hfile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    unique_hfile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     BY_HANDLE_FILE_INFORMATION info;
     if (!file || !GetFileInformationByHandle(file.get(), &info) ||
