@@ -239,7 +239,7 @@ FileIdentity plainFileIdentity(const UnicodeString& path)
     FileStamp stamp;
     if (!plainFileStamp(path, stamp)) return identity;
     // No access asked: a file that another program holds open still shows who it is.
-    unique_hfile file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    unique_hfile file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file || !handleIdentity(file.get(), identity)) return FileIdentity();
     return identity;

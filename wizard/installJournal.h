@@ -7,9 +7,9 @@
 #include <functional>
 #include <vector>
 
-// An installed file that a run replaces is first renamed to its name with this ending (or,
-// when a file or folder of that name is there already, with ".1.old", ".2.old", ...), and
-// renamed back when the run fails.
+// An installed file that a run replaces keeps its old copy under its name with this ending
+// (or, when a file or folder of that name is there already, with ".1.old", ".2.old", ...):
+// a second name of the file, or the file renamed; it is put back when the run fails.
 constexpr const wchar_t* movedAsideSuffix = L".old";
 
 // Records the folders a run creates, the files it creates, the backups of the files it
