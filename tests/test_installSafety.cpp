@@ -1381,3 +1381,68 @@ TEST_F(InstallSafety, TheProductsLinksAreReplacedAndUndoneLikeItsFiles)
     }
     DeleteFile(desktop);
 }
+
+// An upgrade through the wizard's run, stopped at each of its steps as a kill would stop
+// it: the uninstaller stays whole at every step, and the next run leaves exactly the new
+// installation beside the user's own files.
+TEST_F(InstallSafety, AnUpgradeStoppedAtAnyStepIsPutRightByTheNextRun)
+{
+    OwnPayload older, newer;
+    for (int i = 0; i < payloadFileCount; ++i) {
+        older.add(payloadFiles[i].fileName, "old " + UnicodeString(payloadFiles[i].fileName).toUtf8());
+        newer.add(payloadFiles[i].fileName, std::string(2000 + i, 'n') + UnicodeString(payloadFiles[i].fileName).toUtf8());
+    }
+    const UnicodeString uninstaller = programFolder + _D("vantrelDLUninst.exe");
+    auto install = [this](OwnPayload& payload) {
+        newDialog(root);
+        dlg->payload = payload.files();
+        dlg->payloadCount = payload.count();
+        return dlg->unzipFiles();
+    };
+    auto oldInstallation = [&] {
+        removeTree(root);
+        cleanShellFolders();
+        ASSERT_TRUE(install(older));
+        ASSERT_TRUE(fileio::writeAll(programFolder + _D("vantrelDL.exe.old"), "the user's own old copy"));
+        ASSERT_TRUE(fileio::writeAll(programFolder + _D("notes.txt"), "the user's notes"));
+    };
+    oldInstallation();
+    const std::string oldUninstaller = readAll(uninstaller);
+    int steps = 0;
+    setupStepSeam() = [&steps](const UnicodeString&, const UnicodeString&) -> DWORD { return ++steps, 0; };
+    ASSERT_TRUE(install(newer));
+    setupStepSeam() = nullptr;
+    const auto reference = snapshotTree(programFolder);
+    const std::string newUninstaller = readAll(uninstaller);
+    ASSERT_GT(steps, 5 * payloadFileCount);
+
+    // Every third step: a file takes some eight, so each kind of step is met on some file.
+    for (int killAt = 1; killAt <= steps; killAt += 3) {
+        SCOPED_TRACE(killAt);
+        oldInstallation();
+        int step = 0;
+        bool whole = true, headerWritten = false;
+        setupStepSeam() = [&](const UnicodeString& name, const UnicodeString&) -> DWORD {
+            const std::string now = readAll(uninstaller);
+            whole = whole && (now == oldUninstaller || now == newUninstaller);
+            if (++step == killAt) throw Killed();
+            if (name == _D("record line")) headerWritten = true;
+            return 0;
+        };
+        try {
+            install(newer);
+        } catch (const Killed&) {
+        }
+        setupStepSeam() = nullptr;
+        dlg.reset();
+        EXPECT_TRUE(whole) << "the uninstaller was missing or partial";
+        ui.messages.clear();
+        EXPECT_TRUE(install(newer));
+        auto expected = reference;
+        // Stopped between making the journal and its first line: the empty journal is kept.
+        if (!headerWritten && FileExists(programFolder + _D("vantrelDLSetup.journal.damaged")))
+            expected[L"vantrelDLSetup.journal.damaged"] = "";
+        EXPECT_EQ(changedPaths(expected, snapshotTree(programFolder)), none);
+        if (HasFailure()) break;
+    }
+}
