@@ -181,6 +181,7 @@ const TextEntry englishUnattendedTexts[] = {
     {63, _D("---> ERROR : unable to add vantrelDL to the list of installed programs !")},
     {64, _D("the log file cannot be opened for writing, nothing was installed : ")},
     {65, _D("the log file cannot be a file in the folders that the installation writes, nothing was installed : ")},
+    {67, _D("the setup's journal was damaged and is kept as : ")},
 };
 
 const TextEntry germanUnattendedTexts[] = {
@@ -206,6 +207,7 @@ const TextEntry germanUnattendedTexts[] = {
     {64, _D("die Protokolldatei kann nicht zum Schreiben ge\u00f6ffnet werden, es wurde nichts installiert : ")},
     {65, _D("die Protokolldatei darf keine Datei in den Verzeichnissen sein, die die Installation schreibt, ")
          _D("es wurde nichts installiert : ")},
+    {67, _D("das Journal des Setups war besch\u00e4digt und wird aufbewahrt als : ")},
 };
 
 // Ids 1001..1005 (buttons) and 1010..1014 (captions) of our message boxes. They are

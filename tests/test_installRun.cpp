@@ -232,7 +232,7 @@ TEST_F(InstallRun, AFailedExtractionStopsBeforeThePreferencesLinksAndDescription
     payload[2].numChunks = 1;
     payload[2].chunkSize = payload[2].lastChunkSize = sizeof broken - 1;
     EXPECT_FALSE(run(Options{}, payload.data()));
-    // The files extracted before and the third's beginning and stream file are removed
+    // The files extracted before and the third's temporary and stream file are removed
     // again, and so are the folders the run made.
     for (int i = 0; i < payloadFileCount; ++i) EXPECT_FALSE(FileExists(programFolder + payloadFiles[i].fileName));
     EXPECT_FALSE(FileExists(programFolder + third + _D(".zip")));
@@ -243,9 +243,9 @@ TEST_F(InstallRun, AFailedExtractionStopsBeforeThePreferencesLinksAndDescription
     std::vector<UnicodeString> tail(lines.end() - 9, lines.end());
     std::vector<UnicodeString> undo = {
         stringResList[47],
-        stringResList[49] + programFolder + third,
         stringResList[49] + programFolder + payloadFiles[1].fileName,
         stringResList[49] + programFolder + payloadFiles[0].fileName,
+        stringResList[49] + programFolder + third + _D(".new"),
         stringResList[49] + programFolder + third + _D(".zip"),
         stringResList[49] + getSystemPath(CSIDL_PROGRAMS) + company + _D("vantrelDL"),
         stringResList[49] + getSystemPath(CSIDL_PROGRAMS) + ExcludeTrailingPathDelimiter(company),

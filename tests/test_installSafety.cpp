@@ -6,6 +6,7 @@
 #include "payload/payloadTable.h"
 #include "setupstate/exitCodes.h"
 #include "startup/startup.h"
+#include "startup/unattended.h"
 #include "tests/support/ScriptedModalUI.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TreeSnapshot.h"
@@ -19,6 +20,7 @@
 #include <shlobj.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,6 +136,7 @@ protected:
     }
     void TearDown() override
     {
+        setupStepSeam() = nullptr;
         dlg.reset();
         removeTree(root);
         cleanShellFolders();
@@ -198,7 +201,7 @@ protected:
         int count = 0;
         for (const auto& file : snapshotTree(folder)) {
             UnicodeString name(file.first.c_str());
-            if (name.Pos(_D(".zip")) > 0 || name.Pos(movedAsideSuffix) > 0) ++count;
+            if (name.Pos(_D(".zip")) > 0 || name.Pos(movedAsideSuffix) > 0 || name.Pos(_D(".new")) > 0) ++count;
         }
         return count;
     }
@@ -548,7 +551,7 @@ int setupEndings(const TreeSnapshot& files)
     int count = 0;
     for (const auto& file : files) {
         UnicodeString name(file.first.c_str());
-        if (name.Pos(_D(".zip")) > 0 || name.Pos(movedAsideSuffix) > 0) ++count;
+        if (name.Pos(_D(".zip")) > 0 || name.Pos(movedAsideSuffix) > 0 || name.Pos(_D(".new")) > 0) ++count;
     }
     return count;
 }
@@ -784,9 +787,12 @@ TEST_F(InstallSafety, UninstallingAfterAKilledUpgradeLeavesNoneOfTheSetupsFiles)
 {
     struct Case {
         const char* name;
-        bool backupHeld;  // another program holds a backup open: it cannot go
+        bool backupHeld;      // another program holds a backup open: it cannot go
+        bool emptyJournal;    // killed right after the journal was made: it is empty
         DWORD exitCode;
-    } cases[] = {{"everything can go", false, 0}, {"a backup held open", true, 3}};
+    } cases[] = {{"everything can go", false, false, 0},
+                 {"a backup held open", true, false, 3},
+                 {"an empty journal is kept and blocks nothing", false, true, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         removeTree(root);
@@ -795,17 +801,30 @@ TEST_F(InstallSafety, UninstallingAfterAKilledUpgradeLeavesNoneOfTheSetupsFiles)
         ASSERT_TRUE(dlg->unzipFiles());
         dlg.reset();
         ASSERT_TRUE(fileio::writeAll(programFolder + _D("readme.old"), "the user's own"));
-        {
+        if (c.emptyJournal) {
+            ASSERT_TRUE(fileio::writeAll(programFolder + _D("vantrelDLSetup.journal"), ""));
+        } else {
             // The upgrade: every file moved aside, its new copy written, then killed while
             // the French language file's stream file was being written.
             InstallJournal killed;
+            // (every other one as the run does it, through a second name and a ".new"; the
+            // others renamed, as on a volume without hard links)
             for (int i = 0; i < payloadFileCount; ++i) {
                 const UnicodeString file = programFolder + payloadFiles[i].fileName;
-                ASSERT_EQ(killed.moveAside(file), InstallJournal::Aside::movedAside);
-                ASSERT_TRUE(CopyFileW(movedAsideName(file).c_str(), file.c_str(), TRUE));
+                if (i % 2 == 0) {
+                    ASSERT_EQ(killed.keepBackup(file), InstallJournal::Aside::movedAside);
+                    const std::string bytes = readAll(file);
+                    ASSERT_TRUE(killed.replaceFile(file, [&bytes](const UnicodeString& t) { return fileio::writeAll(t, bytes); }));
+                } else {
+                    ASSERT_EQ(killed.moveAside(file), InstallJournal::Aside::movedAside);
+                    ASSERT_TRUE(CopyFileW(movedAsideName(file).c_str(), file.c_str(), TRUE));
+                }
             }
             killed.willCreateTemporary(programFolder + _D("vantrelDL_fr.xml.zip"));
             ASSERT_TRUE(fileio::writeAll(programFolder + _D("vantrelDL_fr.xml.zip"), "x\x9c"));
+            // and a new copy written under its temporary name
+            ASSERT_TRUE(killed.willCreateTemporary(programFolder + _D("vantrelDL_es.xml.new")));
+            ASSERT_TRUE(fileio::writeAll(programFolder + _D("vantrelDL_es.xml.new"), "<?xml"));
         }
         const UnicodeString heldName = movedAsideName(programFolder + _D("vantrelDL_de.xml"));
         unique_hfile held;
@@ -834,6 +853,11 @@ TEST_F(InstallSafety, UninstallingAfterAKilledUpgradeLeavesNoneOfTheSetupsFiles)
             EXPECT_NE(readAll(log).find(heldName.toUtf8()), std::string::npos) << "the log names what stayed";
             expected[L"vantrelDLSetup.journal"] = readAll(programFolder + _D("vantrelDLSetup.journal"));
         }
+        if (c.emptyJournal) {
+            expected[L"vantrelDLSetup.journal.damaged"] = "";
+            const UnicodeString notice = stringResList[idJournalDamaged] + programFolder + _D("vantrelDLSetup.journal.damaged");
+            EXPECT_NE(readAll(log).find(notice.toUtf8()), std::string::npos) << "the log says what was found";
+        }
         // The uninstaller's copy may still be at work in the folder (a listing taken while a
         // file goes can miss another): the tree is compared once it has settled, or after 10 s.
         std::vector<std::wstring> changed = changedPaths(expected, snapshotTree(programFolder));
@@ -842,5 +866,583 @@ TEST_F(InstallSafety, UninstallingAfterAKilledUpgradeLeavesNoneOfTheSetupsFiles)
             changed = changedPaths(expected, snapshotTree(programFolder));
         }
         EXPECT_EQ(changed, none);
+    }
+}
+
+// ---- the journal: no kill and no damage is a dead end ----
+
+namespace {
+// A line as the journal writes it: its text, the text's CRC-32, CR LF.
+std::string journalLine(const std::string& text)
+{
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%08lx",
+                  crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
+    return text + "|" + crc + "\r\n";
+}
+const std::string journalHeader = journalLine("vantrelDL setup journal 2");
+
+std::string identityFields(const UnicodeString& path)
+{
+    FileIdentity id = plainFileIdentity(path);
+    return std::to_string(id.volume) + "|" + std::to_string(id.index);
+}
+std::string stampFields(const UnicodeString& path)
+{
+    FileStamp stamp;
+    plainFileStamp(path, stamp);
+    return std::to_string(stamp.size) + "|" + std::to_string(stamp.writeTime);
+}
+// A backup line for `name` kept as `aside`, with the stamp and identity of `aside` as it is.
+std::string backupLine(const UnicodeString& folder, const std::string& name, const std::string& aside)
+{
+    const UnicodeString path = folder + UnicodeString::fromUtf8(aside);
+    return journalLine("backup|" + name + "|" + aside + "|" + stampFields(path) + "|" + identityFields(path));
+}
+
+// Moves a file made under another name over `path`: a file of that name that is no longer
+// the one there was (another file, not the same one rewritten).
+void replaceByAnotherFile(const UnicodeString& path, const std::string& bytes, bool laterTime)
+{
+    const UnicodeString other = path + _D(".other");
+    ASSERT_TRUE(fileio::writeAll(other, bytes));
+    if (laterTime) {
+        unique_hfile f(CreateFileW(other.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        FILETIME later = {0x12345678, 0x01e00000};
+        ASSERT_TRUE(SetFileTime(f.get(), nullptr, nullptr, &later));
+    }
+    ASSERT_TRUE(MoveFileExW(other.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING));
+}
+
+// What a test's seam throws to end a run where a kill would.
+struct Killed {};
+}  // namespace
+
+TEST_F(InstallSafety, TornOrUncheckedLastLinesAreLeftOutAndNoPlantedLineNamesAnotherFile)
+{
+    const std::string backup = journalLine("backup|vantrelDL.exe|vantrelDL.exe.old|10|20|1|2");
+    const std::string temporary = journalLine("temporary|vantrelDL.exe.zip|5");
+    auto corrupt = [](std::string line) { return line.replace(line.find("vantrelDL"), 9, "vantrelDM"); };
+    auto withoutEnd = [](const std::string& line) { return line.substr(0, line.size() - 2); };
+    const std::string desktopLink = (getSystemPath(CSIDL_DESKTOP) + _D("vantrelDL.lnk")).toUtf8();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        JournalRead result;
+        size_t backups, temporaries;
+        bool committed;
+    } cases[] = {
+        {"complete lines", journalHeader + backup + temporary + journalLine("committed"), JournalRead::read, 1, 1, true},
+        {"a torn last line", journalHeader + backup + temporary.substr(0, 12), JournalRead::read, 1, 0, false},
+        {"a last line without its end", journalHeader + backup + withoutEnd(temporary), JournalRead::read, 1, 0, false},
+        {"a torn mark of completion", journalHeader + backup + "commit", JournalRead::read, 1, 0, false},
+        {"a last line that fails its checksum", journalHeader + backup + corrupt(temporary), JournalRead::read, 1, 0, false},
+        {"a line before the last that fails its checksum", journalHeader + corrupt(backup) + temporary, JournalRead::damaged, 0, 0, false},
+        {"a line without a checksum", journalHeader + "committed\r\n" + temporary, JournalRead::damaged, 0, 0, false},
+        {"only a torn header", journalHeader.substr(0, 10), JournalRead::damaged, 0, 0, false},
+        {"the first version's journal", "vantrelDL setup journal 1\r\nmoved|vantrelDL.exe|vantrelDL.exe.old|1|2\r\n",
+         JournalRead::damaged, 0, 0, false},
+        // Planted lines that name anything but our backups and temporaries are left out.
+        {"a backup that is not <name>.old", journalHeader + journalLine("backup|vantrelDL.exe|notes.txt|1|2|3|4"),
+         JournalRead::read, 0, 0, false},
+        {"a backup of another program's name", journalHeader + journalLine("backup|vantrelDL.exe|vantrelDL.exe.txt.old|1|2|3|4"),
+         JournalRead::read, 0, 0, false},
+        {"a backup of a file the setup does not install", journalHeader + journalLine("backup|notes.txt|notes.txt.old|1|2|3|4"),
+         JournalRead::read, 0, 0, false},
+        {"a backup outside the folder", journalHeader + journalLine("backup|..\\vantrelDL.exe|..\\vantrelDL.exe.old|1|2|3|4"),
+         JournalRead::read, 0, 0, false},
+        {"a link that is not the product's",
+         journalHeader + journalLine("backup|C:\\users\\x.lnk|C:\\users\\x.lnk.old|1|2|3|4"), JournalRead::read, 0, 0, false},
+        {"the product's desktop link", journalHeader + journalLine("backup|" + desktopLink + "|" + desktopLink + ".old|1|2|3|4"),
+         JournalRead::read, 1, 0, false},
+        {"a numbered backup", journalHeader + journalLine("backup|libssl32.dll|libssl32.dll.12.old|1|2|3|4"),
+         JournalRead::read, 1, 0, false},
+        {"a temporary that is not ours", journalHeader + journalLine("temporary|notes.txt.zip|5") +
+         journalLine("temporary|vantrelDL.exe.old|5"), JournalRead::read, 0, 0, false},
+        {"our temporaries", journalHeader + journalLine("temporary|vantrelDL.ini.new|5") +
+         journalLine("temporary|vantrelDL.exe.2.new|5") + journalLine("temporary|" + desktopLink + ".new|5"),
+         JournalRead::read, 0, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(fileio::writeAll(root + _D("vantrelDLSetup.journal"), c.bytes));
+        SetupJournalRecord record;
+        EXPECT_EQ(readSetupJournal(root, record), c.result);
+        EXPECT_EQ(record.moved.size(), c.backups);
+        EXPECT_EQ(record.temporaries.size(), c.temporaries);
+        EXPECT_EQ(record.committed, c.committed);
+    }
+}
+
+TEST_F(InstallSafety, ADamagedJournalIsKeptAsideSaidAndTheRunGoesOnAsWithoutOne)
+{
+    const UnicodeString journal = programFolder + _D("vantrelDLSetup.journal");
+    std::string random(3000, '\0');
+    unsigned seed = 4711;
+    for (char& c : random) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("vantrelDL setup journal 2\r\ncommitted\r\n")) utf16 += std::string{c, '\0'};
+    // (Wine makes no symbolic link that its own calls see as one: a reparse point is left out.)
+    enum Kind { file, folder, hardLink };
+    struct Case {
+        const char* name;
+        Kind kind;
+        std::string bytes;
+        int alreadyKept;  // ".damaged", ".damaged.1", ... of earlier runs
+    } cases[] = {
+        {"an empty journal", file, "", 0},
+        {"random bytes", file, random, 0},
+        {"more than 64 KB", file, journalHeader + std::string(70000, 'x') + "\r\n", 0},
+        {"UTF-16", file, utf16, 0},
+        {"the first version's journal", file, "vantrelDL setup journal 1\r\nmoved|vantrelDL.exe|vantrelDL.exe.old|1|2\r\n", 2},
+        {"a folder of that name", folder, "", 1},
+        {"a second name of the user's file", hardLink, journalHeader, 0},
+    };
+    const UnicodeString usersFile = root + _D("the user's file.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeTree(root);
+        cleanShellFolders();
+        newDialog(root);
+        ASSERT_TRUE(dlg->unzipFiles());
+        ASSERT_TRUE(fileio::writeAll(programFolder + _D("vantrelDL.exe.old"), "the user's own old copy"));
+        ASSERT_TRUE(fileio::writeAll(usersFile, c.bytes));
+        for (int i = 0; i < c.alreadyKept; ++i)
+            ASSERT_TRUE(fileio::writeAll(journal + _D(".damaged") + (i ? _D(".") + UnicodeString(i) : UnicodeString()), "earlier"));
+        switch (c.kind) {
+        case file: ASSERT_TRUE(fileio::writeAll(journal, c.bytes)); break;
+        case folder: ASSERT_TRUE(ForceDirectories(journal + _D("\\inside"))); break;
+        case hardLink: ASSERT_TRUE(CreateHardLinkW(journal.c_str(), usersFile.c_str(), nullptr)); break;
+        }
+        const UnicodeString kept =
+            journal + _D(".damaged") + (c.alreadyKept ? _D(".") + UnicodeString(c.alreadyKept) : UnicodeString());
+        auto keptAsItWas = [&] {
+            EXPECT_FALSE(FileExists(journal) || DirectoryExists(journal));
+            if (c.kind == folder) {
+                EXPECT_TRUE(DirectoryExists(kept + _D("\\inside")));
+            } else {
+                EXPECT_EQ(readAll(kept), c.bytes);
+            }
+            EXPECT_EQ(readAll(usersFile), c.bytes);
+            EXPECT_EQ(readAll(programFolder + _D("vantrelDL.exe.old")), "the user's own old copy");
+        };
+
+        // The next run says what it found and installs as a run that finds no journal.
+        ui.messages.clear();
+        newDialog(root);
+        EXPECT_TRUE(dlg->unzipFiles());
+        EXPECT_TRUE(memoHas(damagedJournalNotice(kept))) << kept;
+        keptAsItWas();
+        for (int i = 0; i < payloadFileCount; ++i)
+            EXPECT_EQ(readAll(programFolder + payloadFiles[i].fileName), readAll(testfiles::payloadInput(payloadFiles[i].fileName)));
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, stringResList[29]);
+
+        // The uninstaller's part: the same damage never blocks the removal.
+        const UnicodeString keptBefore = kept;
+        ASSERT_TRUE(MoveFileW(kept.c_str(), journal.c_str()));
+        UnicodeString keptAs;
+        EXPECT_EQ(removeSetupLeftovers(programFolder, keptAs), std::vector<UnicodeString>{});
+        EXPECT_EQ(keptAs, keptBefore);
+        keptAsItWas();
+    }
+}
+
+// A run's own record, planted or left by a kill, never makes the setup or the uninstaller
+// touch a file that is not provably the one the run made.
+TEST_F(InstallSafety, PlantedOrOutdatedJournalLinesNeverTouchTheUsersFiles)
+{
+    const UnicodeString exe = programFolder + _D("vantrelDL.exe"), zip = programFolder + _D("vantrelDL_gb.xml.zip");
+    const UnicodeString journal = programFolder + _D("vantrelDLSetup.journal");
+    struct Case {
+        const char* name;
+        void (*plant)(InstallSafety& t, const UnicodeString& folder);
+    } cases[] = {
+        {"a backup that the user replaced by a file of the same size and another time",
+         [](InstallSafety&, const UnicodeString& folder) {
+             InstallJournal killed;
+             const UnicodeString program = folder + _D("vantrelDL.exe");
+             ASSERT_EQ(killed.keepBackup(program), InstallJournal::Aside::movedAside);
+             ASSERT_TRUE(killed.replaceFile(program, [](const UnicodeString& t) { return fileio::writeAll(t, "the new program"); }));
+             const std::string old = readAll(program + _D(".old"));
+             replaceByAnotherFile(program + _D(".old"), std::string(old.size(), 'u'), true);
+         }},
+        {"a backup line that names a copy that is not <name>...old",
+         [](InstallSafety&, const UnicodeString& folder) {
+             ASSERT_TRUE(fileio::writeAll(folder + _D("vantrelDLSetup.journal"),
+                                          journalHeader + backupLine(folder, "vantrelDL.exe", "notes.txt")));
+         }},
+        {"a temporary line for the user's .zip with another file's identity",
+         [](InstallSafety&, const UnicodeString& folder) {
+             ASSERT_TRUE(fileio::writeAll(folder + _D("vantrelDLSetup.journal"),
+                                          journalHeader + journalLine("temporary|vantrelDL_gb.xml.zip|0") +
+                                              journalLine("made|vantrelDL_gb.xml.zip|" + identityFields(folder + _D("notes.txt")))));
+         }},
+        {"a temporary announced but never made, the user's .zip of that name",
+         [](InstallSafety&, const UnicodeString& folder) {
+             ASSERT_TRUE(fileio::writeAll(folder + _D("vantrelDLSetup.journal"),
+                                          journalHeader + journalLine("temporary|vantrelDL_gb.xml.zip|0")));
+         }},
+        {"the run's temporary, replaced by the user's .zip",
+         [](InstallSafety&, const UnicodeString& folder) {
+             const UnicodeString archive = folder + _D("vantrelDL_gb.xml.zip");
+             ASSERT_TRUE(DeleteFile(archive));
+             InstallJournal killed;
+             ASSERT_TRUE(killed.willCreateTemporary(archive));
+             replaceByAnotherFile(archive, "the user's archive", false);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (bool uninstaller : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (uninstaller ? ", the uninstaller" : ", the next run"));
+            removeTree(root);
+            cleanShellFolders();
+            newDialog(root);
+            ASSERT_TRUE(dlg->unzipFiles());
+            dlg.reset();
+            ASSERT_TRUE(fileio::writeAll(programFolder + _D("notes.txt"), "the user's notes"));
+            ASSERT_TRUE(fileio::writeAll(zip, "the user's archive"));
+            c.plant(*this, programFolder);
+            if (HasFatalFailure()) return;
+            auto users = snapshotTree(programFolder);
+            for (const wchar_t* ours : {L"vantrelDLSetup.journal"}) users.erase(ours);
+            const std::string exeBefore = readAll(exe);
+
+            if (uninstaller) {
+                UnicodeString kept;
+                removeSetupLeftovers(programFolder, kept);
+            } else {
+                UnicodeString problem;
+                EXPECT_TRUE(recoverInterruptedRun(programFolder, problem)) << problem;
+            }
+            const auto after = snapshotTree(programFolder);
+            for (const auto& file : users) {
+                if (file.first == L"vantrelDL.exe") continue;
+                ASSERT_EQ(after.count(file.first), 1u) << UnicodeString(file.first.c_str());
+                EXPECT_EQ(after.at(file.first), file.second) << UnicodeString(file.first.c_str());
+            }
+            if (!uninstaller) {
+                EXPECT_EQ(readAll(exe), exeBefore) << "nothing was put over the installed program";
+            }
+        }
+    }
+}
+
+// A kill while the backups go after a complete run: the record says the run completed, so
+// the next run deletes the rest of them and never puts one back over the new files.
+TEST_F(InstallSafety, TheJournalIsMarkedCompleteBeforeTheBackupsGo)
+{
+    ASSERT_TRUE(ForceDirectories(programFolder));
+    const std::vector<UnicodeString> files = {programFolder + _D("vantrelDL.exe"), programFolder + _D("vantrelDL_gb.xml"),
+                                              programFolder + _D("libeay32.dll")};
+    for (const UnicodeString& f : files) ASSERT_TRUE(fileio::writeAll(f, "old " + f.toUtf8()));
+    try {
+        InstallJournal run;
+        for (const UnicodeString& f : files) {
+            ASSERT_EQ(run.keepBackup(f), InstallJournal::Aside::movedAside);
+            ASSERT_TRUE(run.replaceFile(f, [&f](const UnicodeString& t) { return fileio::writeAll(t, "new " + f.toUtf8()); }));
+        }
+        int deleted = 0;
+        setupStepSeam() = [&deleted](const UnicodeString& step, const UnicodeString&) -> DWORD {
+            if (step == _D("delete leftover") && ++deleted == 2) throw Killed();
+            return 0;
+        };
+        run.commit();
+        FAIL() << "the commit was not stopped";
+    } catch (const Killed&) {
+    }
+    setupStepSeam() = nullptr;
+    UnicodeString problem;
+    EXPECT_TRUE(recoverInterruptedRun(programFolder, problem)) << problem;
+    TreeSnapshot expected;
+    for (const UnicodeString& f : files) expected[ExtractFileName(f).str()] = "new " + f.toUtf8();
+    EXPECT_EQ(changedPaths(expected, snapshotTree(programFolder)), none);
+}
+
+// Replacing a file: stopped at every step, its name holds the whole old or the whole new
+// file, and what the next run finds puts the old one back (or keeps the new one once the
+// run completed), leaving nothing of the run.
+TEST_F(InstallSafety, AReplacedFileIsWholeOldOrWholeNewAtEveryStep)
+{
+    const UnicodeString target = programFolder + _D("vantrelDLUninst.exe");
+    const std::string oldBytes(5000, 'o'), newBytes(7000, 'n');
+    struct Case {
+        const char* name;
+        bool hardLinks;  // else the volume has none (FAT): the old file is renamed
+    } cases[] = {{"with hard links", true}, {"a volume without hard links", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool gapFree = true;
+        int steps = 0;
+        for (int killAt = 1;; ++killAt) {
+            SCOPED_TRACE(killAt);
+            removeTree(root);
+            ASSERT_TRUE(ForceDirectories(programFolder));
+            ASSERT_TRUE(fileio::writeAll(target, oldBytes));
+            int step = 0;
+            bool committed = false, headerWritten = false;
+            setupStepSeam() = [&](const UnicodeString& name, const UnicodeString& path) -> DWORD {
+                if (c.hardLinks) {
+                    const std::string now = readAll(target);
+                    gapFree = gapFree && (now == oldBytes || now == newBytes);
+                }
+                if (++step == killAt) throw Killed();
+                if (name == _D("record line") && path == _D("committed")) committed = true;
+                if (name == _D("record line")) headerWritten = true;
+                return !c.hardLinks && name == _D("link backup") ? ERROR_NOT_SUPPORTED : 0;
+            };
+            bool finished = false;
+            try {
+                InstallJournal run;
+                ASSERT_EQ(run.keepBackup(target), InstallJournal::Aside::movedAside);
+                ASSERT_TRUE(run.replaceFile(target, [&](const UnicodeString& t) {
+                    // Half of it, a step, the rest: a name that showed the temporary would show half a file.
+                    if (!fileio::writeAll(t, newBytes.substr(0, 3000))) return false;
+                    setupStep(_D("writing"), t);
+                    return fileio::writeAll(t, newBytes);
+                }));
+                EXPECT_TRUE(run.commit().empty());
+                finished = true;
+            } catch (const Killed&) {
+            }
+            setupStepSeam() = nullptr;
+            if (c.hardLinks) {
+                EXPECT_TRUE(readAll(target) == oldBytes || readAll(target) == newBytes);
+            }
+            UnicodeString problem;
+            EXPECT_TRUE(recoverInterruptedRun(programFolder, problem)) << problem;
+            TreeSnapshot expected = {{L"vantrelDLUninst.exe", committed ? newBytes : oldBytes}};
+            // Killed between making the journal and its first line: the empty journal is
+            // kept as a damaged one (and nothing else had changed).
+            if (!headerWritten && FileExists(programFolder + _D("vantrelDLSetup.journal.damaged")))
+                expected[L"vantrelDLSetup.journal.damaged"] = "";
+            EXPECT_EQ(changedPaths(expected, snapshotTree(programFolder)), none);
+            if (finished) {
+                steps = step;
+                break;
+            }
+        }
+        EXPECT_TRUE(gapFree) << "the installed name held a part of a file, or nothing";
+        EXPECT_GE(steps, 8);
+    }
+}
+
+// An upgrade through the wizard's run: the uninstaller that the entry names is there,
+// whole, at every step.
+TEST_F(InstallSafety, TheUninstallerIsNeverMissingDuringAnUpgrade)
+{
+    newDialog(root);
+    ASSERT_TRUE(dlg->unzipFiles());
+    const UnicodeString uninstaller = programFolder + _D("vantrelDLUninst.exe");
+    const std::string newBytes = readAll(uninstaller), oldBytes = newBytes + "; the old installation";
+    ASSERT_TRUE(fileio::writeAll(uninstaller, oldBytes));
+    int steps = 0, whole = 0;
+    setupStepSeam() = [&](const UnicodeString&, const UnicodeString&) -> DWORD {
+        ++steps;
+        const std::string now = readAll(uninstaller);
+        if (now == oldBytes || now == newBytes) ++whole;
+        return 0;
+    };
+    newDialog(root);
+    EXPECT_TRUE(dlg->unzipFiles());
+    setupStepSeam() = nullptr;
+    EXPECT_GT(steps, 3 * payloadFileCount);
+    EXPECT_EQ(whole, steps);
+    EXPECT_EQ(readAll(uninstaller), newBytes);
+    EXPECT_EQ(leftovers(root), 0);
+}
+
+// A full disk wherever it strikes is a full disk, not something in the way: the run says
+// so, ends as a full disk (a silent run with exit code 3) and leaves what was there.
+TEST_F(InstallSafety, AFullDiskIsReportedAsAFullDiskWhereverItStrikes)
+{
+    struct Case {
+        const char* name;
+        const wchar_t* step;
+        int nth;
+        const wchar_t* named;  // the file the memo names
+    } cases[] = {
+        {"the journal cannot be made", L"start record", 1, L"vantrelDLUninst.exe"},
+        {"the journal's first line", L"record line", 1, L"vantrelDLUninst.exe"},
+        {"the line of the first .zip", L"record line", 12, L"vantrelDLUninst.exe.zip"},
+        {"the line of the first .new", L"record line", 13, L"vantrelDLUninst.exe.zip"},
+        {"the first .zip cannot be made", L"make temporary", 1, L"vantrelDLUninst.exe.zip"},
+        {"the first .new cannot be made", L"make temporary", 2, L"vantrelDLUninst.exe.zip"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        removeTree(root);
+        cleanShellFolders();
+        newDialog(root);
+        ASSERT_TRUE(dlg->unzipFiles());
+        const auto before = snapshotTree(root);
+        int seen = 0;
+        setupStepSeam() = [&](const UnicodeString& step, const UnicodeString&) -> DWORD {
+            return step == c.step && ++seen == c.nth ? ERROR_DISK_FULL : 0;
+        };
+        ui.messages.clear();
+        clickInstall(root, payloadFiles, payloadFileCount);
+        setupStepSeam() = nullptr;
+        EXPECT_EQ(dlg->installFailureId, idInstallFailedDiskFull);
+        EXPECT_EQ(dlg->installOutcome, TmainDlg::InstallOutcome::diskFull);
+        UnicodeString memo;
+        for (const UnicodeString& line : memoLines()) memo += line + _D("\n");
+        // (the failure's text shows as lines of their own: the path, then the cause)
+        const UnicodeString tail = stringResList[idDiskFullTail];
+        EXPECT_TRUE(memoHas(programFolder + c.named)) << memo;
+        EXPECT_TRUE(memoHas(tail.SubString(2, tail.Length() - 1))) << memo;
+        EXPECT_FALSE(memoHas(stringResList[idFileInTheWay] + programFolder + c.named)) << memo;
+        EXPECT_EQ(changedPaths(before, snapshotTree(root)), none);
+        ASSERT_FALSE(ui.messages.empty());
+        EXPECT_EQ(ui.messages.back().text, stringResList[idInstallFailedDiskFull]);
+    }
+
+    // Silently: exit code 3.
+    setupStepSeam() = [](const UnicodeString& step, const UnicodeString&) -> DWORD {
+        return step == _D("start record") ? ERROR_HANDLE_DISK_FULL : 0;
+    };
+    const TmainDlg::InstallOutcome outcome = installSilently(root, false);
+    setupStepSeam() = nullptr;
+    EXPECT_EQ(outcome, TmainDlg::InstallOutcome::diskFull);
+    EXPECT_EQ(exitCodeOf(outcome), 3);
+}
+
+// A disk with nothing free: the journal's first line does not fit.
+TEST_F(InstallSafety, ADiskWithNoSpaceLeftIsAFullDisk)
+{
+    UnicodeString fixtures = unixFolderFromEnv("TEST_FIXTURE_DIR");
+    if (!FileExists(fixtures + _D("ready-full"))) GTEST_SKIP() << "this machine cannot make a small disk";
+    const UnicodeString folder = _D("Q:\\no space\\");
+    const UnicodeString program = folder + company + _D("\\vantrelDL\\");
+    newDialog(folder);
+    {
+        // Filled to the last byte.
+        unique_hfile filler(CreateFileW(L"Q:\\filler.bin", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        ASSERT_TRUE(filler);
+        std::string block(4096, 'f');
+        DWORD written = 0;
+        while (WriteFile(filler.get(), block.data(), static_cast<DWORD>(block.size()), &written, nullptr) && written == block.size()) {
+        }
+        while (WriteFile(filler.get(), block.data(), 1, &written, nullptr) && written == 1) {
+        }
+    }
+    dlg->payload = payloadFiles;
+    dlg->payloadCount = payloadFileCount;
+    EXPECT_FALSE(dlg->unzipFiles());
+    DeleteFileW(L"Q:\\filler.bin");
+    EXPECT_EQ(dlg->installFailureId, idInstallFailedDiskFull);
+    EXPECT_FALSE(memoHas(stringResList[idFileInTheWay] + program + payloadFiles[0].fileName));
+    EXPECT_TRUE(snapshotTree(program).empty());
+    removeTree(folder);
+}
+
+// The product's links outside the program folder: replaced without a gap like the files,
+// undone by a rollback and by the next run while they are the very file the run wrote;
+// the record takes no other file outside the folder.
+TEST_F(InstallSafety, TheProductsLinksAreReplacedAndUndoneLikeItsFiles)
+{
+    ASSERT_TRUE(ForceDirectories(programFolder));
+    const UnicodeString program = programFolder + _D("vantrelDL.exe");
+    const UnicodeString desktop = getSystemPath(CSIDL_DESKTOP) + _D("vantrelDL.lnk");
+    const UnicodeString menu = getSystemPath(CSIDL_PROGRAMS) + company + _D("\\vantrelDL\\");
+    const UnicodeString menuLink = menu + _D("uninstall.lnk");
+    ASSERT_TRUE(ForceDirectories(menu));
+    auto writer = [](const std::string& bytes) {
+        return [bytes](const UnicodeString& t) { return fileio::writeAll(t, bytes); };
+    };
+    for (bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed, then the next run" : "a rollback");
+        ASSERT_FALSE(FileExists(desktop + _D(".old")));
+        ASSERT_TRUE(fileio::writeAll(program, "old program"));
+        ASSERT_TRUE(fileio::writeAll(desktop, "old link"));
+        DeleteFile(menuLink);
+        {
+            InstallJournal run;
+            ASSERT_EQ(run.keepBackup(program), InstallJournal::Aside::movedAside);  // starts the record here
+            ASSERT_EQ(run.keepBackup(desktop), InstallJournal::Aside::movedAside);
+            ASSERT_TRUE(run.replaceFile(desktop, writer("new link")));
+            ASSERT_TRUE(run.replaceFile(menuLink, writer("new uninstall link")));
+            EXPECT_FALSE(run.replaceFile(getSystemPath(CSIDL_DESKTOP) + _D("other.lnk"), writer("x")));
+            EXPECT_EQ(run.lastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+            EXPECT_FALSE(FileExists(getSystemPath(CSIDL_DESKTOP) + _D("other.lnk.new")));
+            EXPECT_EQ(readAll(desktop), "new link");
+            if (!killed) run.rollback();
+        }
+        if (killed) {
+            UnicodeString problem;
+            EXPECT_TRUE(recoverInterruptedRun(programFolder, problem)) << problem;
+        }
+        EXPECT_EQ(readAll(desktop), "old link");
+        EXPECT_FALSE(FileExists(desktop + _D(".old")));
+        EXPECT_FALSE(FileExists(desktop + _D(".new")));
+        EXPECT_FALSE(FileExists(menuLink)) << "the link the run made went";
+        EXPECT_EQ(readAll(program), "old program");
+        EXPECT_FALSE(FileExists(programFolder + _D("vantrelDLSetup.journal")));
+    }
+    DeleteFile(desktop);
+}
+
+// An upgrade through the wizard's run, stopped at each of its steps as a kill would stop
+// it: the uninstaller stays whole at every step, and the next run leaves exactly the new
+// installation beside the user's own files.
+TEST_F(InstallSafety, AnUpgradeStoppedAtAnyStepIsPutRightByTheNextRun)
+{
+    OwnPayload older, newer;
+    for (int i = 0; i < payloadFileCount; ++i) {
+        older.add(payloadFiles[i].fileName, "old " + UnicodeString(payloadFiles[i].fileName).toUtf8());
+        newer.add(payloadFiles[i].fileName, std::string(2000 + i, 'n') + UnicodeString(payloadFiles[i].fileName).toUtf8());
+    }
+    const UnicodeString uninstaller = programFolder + _D("vantrelDLUninst.exe");
+    auto install = [this](OwnPayload& payload) {
+        newDialog(root);
+        dlg->payload = payload.files();
+        dlg->payloadCount = payload.count();
+        return dlg->unzipFiles();
+    };
+    auto oldInstallation = [&] {
+        removeTree(root);
+        cleanShellFolders();
+        ASSERT_TRUE(install(older));
+        ASSERT_TRUE(fileio::writeAll(programFolder + _D("vantrelDL.exe.old"), "the user's own old copy"));
+        ASSERT_TRUE(fileio::writeAll(programFolder + _D("notes.txt"), "the user's notes"));
+    };
+    oldInstallation();
+    const std::string oldUninstaller = readAll(uninstaller);
+    int steps = 0;
+    setupStepSeam() = [&steps](const UnicodeString&, const UnicodeString&) -> DWORD { return ++steps, 0; };
+    ASSERT_TRUE(install(newer));
+    setupStepSeam() = nullptr;
+    const auto reference = snapshotTree(programFolder);
+    const std::string newUninstaller = readAll(uninstaller);
+    ASSERT_GT(steps, 5 * payloadFileCount);
+
+    // Every third step: a file takes some eight, so each kind of step is met on some file.
+    for (int killAt = 1; killAt <= steps; killAt += 3) {
+        SCOPED_TRACE(killAt);
+        oldInstallation();
+        int step = 0;
+        bool whole = true, headerWritten = false;
+        setupStepSeam() = [&](const UnicodeString& name, const UnicodeString&) -> DWORD {
+            const std::string now = readAll(uninstaller);
+            whole = whole && (now == oldUninstaller || now == newUninstaller);
+            if (++step == killAt) throw Killed();
+            if (name == _D("record line")) headerWritten = true;
+            return 0;
+        };
+        try {
+            install(newer);
+        } catch (const Killed&) {
+        }
+        setupStepSeam() = nullptr;
+        dlg.reset();
+        EXPECT_TRUE(whole) << "the uninstaller was missing or partial";
+        ui.messages.clear();
+        EXPECT_TRUE(install(newer));
+        auto expected = reference;
+        // Stopped between making the journal and its first line: the empty journal is kept.
+        if (!headerWritten && FileExists(programFolder + _D("vantrelDLSetup.journal.damaged")))
+            expected[L"vantrelDLSetup.journal.damaged"] = "";
+        EXPECT_EQ(changedPaths(expected, snapshotTree(programFolder)), none);
+        if (HasFailure()) break;
     }
 }

@@ -1,5 +1,6 @@
 // Turning one embedded payload file back into an installed file, reported in the progress memo.
 #include "wizard/mainDlg.h"
+#include "wizard/installJournal.h"
 #include "language/stringRes.h"
 #include "payload/TZLibWrapper.h"
 
@@ -27,8 +28,17 @@ bool TmainDlg::unzipChunkedFile(TZLibWrapper* tz, unsigned char** chunks, unsign
     // The chunks go to the ".zip" file, which is inflated into the target and then deleted;
     // both files are opened by their full UTF-16 names, so that folders the ANSI code page
     // cannot spell still install.
-    int result = tz->extractChunkedFile(chunks, numChunks, chunkSize, lastChunkSize, zipPath, target);
-    return finishExtraction(result == 0, zipPath, result == 0 ? 0 : GetLastError());
+    auto extractInto = [&](const UnicodeString& file) {
+        return tz->extractChunkedFile(chunks, numChunks, chunkSize, lastChunkSize, zipPath, file) == 0;
+    };
+    // During a run the target is written as a temporary and then takes the installed name
+    // in one step, so that the name never holds a part of a file.
+    if (journal_) {
+        const bool replaced = journal_->replaceFile(target, extractInto);
+        return finishExtraction(replaced, zipPath, replaced ? 0 : journal_->lastError());
+    }
+    const bool extracted = extractInto(target);
+    return finishExtraction(extracted, zipPath, extracted ? 0 : GetLastError());
 }
 
 bool TmainDlg::unzipFile(TZLibWrapper* tz, unsigned char* data, unsigned length, UnicodeString zipPath)
@@ -46,7 +56,7 @@ bool TmainDlg::finishExtraction(bool extracted, const UnicodeString& zipPath, DW
     // A full disk or a file that another program holds is no question of rights: the line
     // and the closing message say what happened. Anything else keeps the advice on rights.
     int tail = idRestartAsAdministrator;
-    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) {
+    if (isDiskFull(error)) {
         tail = idDiskFullTail;
         installFailureId = idInstallFailedDiskFull;
     } else if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {

@@ -1,5 +1,6 @@
 // What an installation run changed, so that a failed run can put the machine back as it was.
 #include "wizard/installJournal.h"
+#include "language/stringRes.h"
 
 #include "SysUtils.h"
 #include "WinHandle.h"
@@ -67,25 +68,64 @@ bool InstallJournal::createFolders(const UnicodeString& folder)
 
 void InstallJournal::willCreate(const UnicodeString& file)
 {
-    if (!exists(file)) createdFiles_.push_back(file);
+    if (exists(file)) return;
+    for (const UnicodeString& f : createdFiles_)
+        if (SameText(f, file)) return;
+    createdFiles_.push_back(file);
+}
+
+bool InstallJournal::fail(DWORD error)
+{
+    lastError_ = error != 0 ? error : ERROR_GEN_FAILURE;
+    return false;
 }
 
 bool InstallJournal::startRecord(const UnicodeString& file)
 {
     const UnicodeString folder = ExtractFilePath(file);
-    if (record_.isStarted()) return SameText(folder, recordFolder_);
+    if (record_.isStarted()) return SameText(folder, recordFolder_) || mayRecordOutsideFolder(file) || fail(ERROR_INVALID_NAME);
     recordFolder_ = folder;
-    return record_.start(folder);
+    if (record_.start(folder)) return true;
+    recordFolder_ = UnicodeString();
+    return fail(record_.lastError());
+}
+
+// A file in the record's folder by its name, the product's link by its full path.
+UnicodeString InstallJournal::recordName(const UnicodeString& file) const
+{
+    if (SameText(ExtractFilePath(file), recordFolder_)) return ExtractFileName(file);
+    return file;
 }
 
 bool InstallJournal::willCreateTemporary(const UnicodeString& file)
 {
-    if (!startRecord(file) || !record_.temporary(ExtractFileName(file))) return false;
+    lastError_ = 0;
+    if (!startRecord(file)) return false;
+    const UnicodeString name = recordName(file);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    // The announcement goes first: a run killed before its identity is recorded leaves an
+    // empty file made after that time, which the next run may take for its own.
+    if (!record_.announceTemporary(name, (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime))
+        return fail(record_.lastError());
+    if (DWORD error = setupStep(_D("make temporary"), file)) return fail(error);
+    // Never over an existing file: one of that name is not the run's.
+    unique_hfile made(CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!made) return fail(GetLastError());
     temporaries_.push_back(file);
+    FileIdentity identity;
+    if (!handleIdentity(made.get(), identity)) return fail(GetLastError());
+    temporaryIdentities_.push_back(identity);
+    if (!record_.temporaryMade(name, identity)) return fail(record_.lastError());
     return true;
 }
 
-InstallJournal::Aside InstallJournal::moveAside(const UnicodeString& file)
+InstallJournal::Aside InstallJournal::moveAside(const UnicodeString& file) { return keep(file, false); }
+
+InstallJournal::Aside InstallJournal::keepBackup(const UnicodeString& file) { return keep(file, true); }
+
+InstallJournal::Aside InstallJournal::keep(const UnicodeString& file, bool asLink)
 {
     DWORD attributes = GetFileAttributesW(file.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return Aside::absent;
@@ -98,14 +138,21 @@ InstallJournal::Aside InstallJournal::moveAside(const UnicodeString& file)
                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!alone) return isSharingError(GetLastError()) ? Aside::inUse : Aside::leftInPlace;
     }
-    Moved moved{file, freeAsideName(file), {}};
-    if (moved.aside.IsEmpty() || !plainFileStamp(file, moved.stamp)) return Aside::leftInPlace;
-    // The record names it before it moves: a run killed in between leaves a line whose
-    // file is not there, which nobody acts on.
-    if (!startRecord(file) || !record_.moved({ExtractFileName(file), ExtractFileName(moved.aside), moved.stamp}))
-        return Aside::notRecorded;
-    // No replacing: whatever took the name meanwhile stays.
-    if (!MoveFileExW(file.c_str(), moved.aside.c_str(), MOVEFILE_WRITE_THROUGH))
+    lastError_ = 0;
+    Moved moved{file, freeAsideName(file), {}, plainFileIdentity(file)};
+    if (moved.aside.IsEmpty() || !plainFileStamp(file, moved.stamp) || !moved.identity.known()) return Aside::leftInPlace;
+    // The record names it before the link or the rename: a run killed in between leaves a
+    // line whose file is not there, which nobody acts on.
+    if (!startRecord(file) ||
+        (!record_.moved({recordName(file), recordName(moved.aside), moved.stamp, moved.identity}) &&
+         !fail(record_.lastError())))
+        return isDiskFull(lastError_) ? Aside::diskFull : Aside::notRecorded;
+    // A second name keeps the old file in place; no replacing: whatever took the name
+    // meanwhile stays. A volume without hard links gets the rename.
+    bool kept = asLink && setupStep(_D("link backup"), file) == 0 &&
+                CreateHardLinkW(moved.aside.c_str(), file.c_str(), nullptr);
+    if (!kept && (setupStep(_D("move aside"), file) != 0 ||
+                  !MoveFileExW(file.c_str(), moved.aside.c_str(), MOVEFILE_WRITE_THROUGH)))
         return isSharingError(GetLastError()) ? Aside::inUse : Aside::leftInPlace;
     movedAside_.push_back(moved);
     return Aside::movedAside;
@@ -118,26 +165,79 @@ UnicodeString InstallJournal::movedAsideAs(const UnicodeString& file) const
     return UnicodeString();
 }
 
+namespace {
+// Puts a backup back: a second name of the file still in place just goes; otherwise the
+// backup is moved over what is there, in one step.
+bool putBack(const UnicodeString& aside, const UnicodeString& file, const FileIdentity& identity)
+{
+    if (identity.known() && plainFileIdentity(file) == identity)
+        return setupStep(_D("delete backup"), aside) == 0 && DeleteFileW(aside.c_str()) != FALSE;
+    return setupStep(_D("put back"), file) == 0 && renameReplacing(aside, file);
+}
+
+// The file that a temporary "<file>.new" or "<file>.<n>.new" stands in for; empty for others.
+UnicodeString standsFor(const UnicodeString& temporary)
+{
+    if (temporary.Length() <= 4 || !SameText(temporary.SubString(temporary.Length() - 3, 4), _D(".new")))
+        return UnicodeString();
+    UnicodeString file = temporary.SubString(1, temporary.Length() - 4);
+    const int dot = file.LastDelimiter(_D("."));
+    if (dot > 0 && dot < file.Length()) {
+        bool digits = true;
+        for (int i = dot + 1; i <= file.Length(); ++i) digits = digits && file[i] >= _D('0') && file[i] <= _D('9');
+        if (digits) file = file.SubString(1, dot - 1);
+    }
+    return file;
+}
+}  // namespace
+
 bool InstallJournal::restore(const UnicodeString& file)
 {
     auto it = std::find_if(movedAside_.begin(), movedAside_.end(), [&file](const Moved& m) { return m.file == file; });
-    if (it == movedAside_.end() || !renameReplacing(it->aside, file)) return false;
+    if (it == movedAside_.end() || !putBack(it->aside, file, it->identity)) return false;
     movedAside_.erase(it);
+    return true;
+}
+
+bool InstallJournal::replaceFile(const UnicodeString& file, const Writer& write)
+{
+    lastError_ = 0;
+    UnicodeString temporary = file + _D(".new");
+    for (int i = 1; exists(temporary) && i < 100; ++i) temporary = file + _D(".") + UnicodeString(i) + _D(".new");
+    if (!willCreateTemporary(temporary)) return false;
+    const FileIdentity identity = temporaryIdentities_.back();
+    if (!write(temporary)) return fail(GetLastError());
+    {
+        // All of it on the disk before its name is the installed one.
+        unique_hfile written(CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!written) return fail(GetLastError());
+        if (!FlushFileBuffers(written.get())) return fail(GetLastError());
+    }
+    willCreate(file);
+    if (DWORD error = setupStep(_D("replace"), file)) return fail(error);
+    if (!renameReplacing(temporary, file)) return fail(GetLastError());
+    placed_.push_back({file, identity});
     return true;
 }
 
 std::vector<UnicodeString> InstallJournal::commit()
 {
-    // From here on the copies are leftovers, never to be restored, whatever stops us.
-    record_.committed();
+    // From here on the backups are leftovers, never to be put back, whatever stops us.
+    // A record that cannot say so goes first: a kill while the backups go must not leave a
+    // record that would put the rest of them back over the new installation.
+    if (!record_.committed()) record_.remove();
     std::vector<UnicodeString> stayed;
-    std::vector<UnicodeString> leftovers = temporaries_;
+    std::vector<UnicodeString> leftovers;
+    for (size_t i = 0; i < temporaries_.size(); ++i)
+        if (plainFileIdentity(temporaries_[i]) == temporaryIdentities_[i]) leftovers.push_back(temporaries_[i]);
     for (const Moved& m : movedAside_) {
         FileStamp now;
-        if (plainFileStamp(m.aside, now) && now == m.stamp) leftovers.push_back(m.aside);
+        if (plainFileStamp(m.aside, now) && now == m.stamp && plainFileIdentity(m.aside) == m.identity)
+            leftovers.push_back(m.aside);
     }
     for (const UnicodeString& file : leftovers) {
-        if (!isFile(file) || DeleteFileW(file.c_str())) continue;
+        if (!isFile(file) || (setupStep(_D("delete leftover"), file) == 0 && DeleteFileW(file.c_str()))) continue;
         // A copy that a running program still uses goes when Windows restarts.
         MoveFileExW(file.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
         stayed.push_back(file);
@@ -150,17 +250,23 @@ std::vector<UnicodeString> InstallJournal::commit()
 std::vector<InstallJournal::UndoStep> InstallJournal::rollback()
 {
     std::vector<UndoStep> steps;
-    std::vector<UnicodeString> created = temporaries_;
-    created.insert(created.end(), createdFiles_.begin(), createdFiles_.end());
+    std::vector<UnicodeString> created;
+    for (size_t i = 0; i < temporaries_.size(); ++i)
+        if (plainFileIdentity(temporaries_[i]) == temporaryIdentities_[i]) created.push_back(temporaries_[i]);
+    for (const UnicodeString& file : createdFiles_) {
+        // A new file that a replacement put there goes only while it is that file.
+        auto placed = std::find_if(placed_.begin(), placed_.end(), [&file](const Placed& p) { return p.file == file; });
+        if (placed == placed_.end() || plainFileIdentity(file) == placed->identity) created.push_back(file);
+    }
     for (auto it = created.rbegin(); it != created.rend(); ++it) {
         if (!isFile(*it)) continue;
         SetFileAttributesW(it->c_str(), FILE_ATTRIBUTE_NORMAL);
-        bool gone = DeleteFileW(it->c_str()) != FALSE;
+        bool gone = setupStep(_D("undo"), *it) == 0 && DeleteFileW(it->c_str()) != FALSE;
         steps.push_back({gone ? UndoStep::removed : UndoStep::failed, *it});
     }
     bool allBack = true;
     for (auto it = movedAside_.rbegin(); it != movedAside_.rend(); ++it) {
-        bool back = renameReplacing(it->aside, it->file);
+        bool back = putBack(it->aside, it->file, it->identity);
         allBack = allBack && back;
         steps.push_back({back ? UndoStep::restored : UndoStep::failed, it->file});
     }
@@ -174,36 +280,55 @@ std::vector<InstallJournal::UndoStep> InstallJournal::rollback()
     return steps;
 }
 
-bool recoverInterruptedRun(const UnicodeString& folder, UnicodeString& problem)
+UnicodeString damagedJournalNotice(const UnicodeString& keptAs) { return stringResList[idJournalDamaged] + keptAs; }
+
+bool recoverInterruptedRun(const UnicodeString& folder, UnicodeString& problem, UnicodeString* damagedKeptAs)
 {
     SetupJournalRecord record;
     const UnicodeString base = IncludeTrailingPathDelimiter(folder);
     switch (readSetupJournal(folder, record)) {
     case JournalRead::none: return true;
-    case JournalRead::foreign: problem = base + setupJournalName; return false;
+    case JournalRead::damaged: {
+        // Nothing in it can be trusted: the run goes on as one that finds no record, which
+        // leaves every ".old" and every temporary's name to the user.
+        const UnicodeString kept = keepDamagedJournal(folder);
+        if (kept.IsEmpty()) {
+            problem = base + setupJournalName;
+            return false;
+        }
+        if (damagedKeptAs) *damagedKeptAs = kept;
+        return true;
+    }
     case JournalRead::read: break;
     }
-    for (const SetupJournalRecord::Moved& m : record.moved) {
-        if (!isRecordedAside(folder, m)) continue;
-        const UnicodeString aside = base + m.asideName, file = base + m.name;
-        // Back over what the killed run wrote; a folder there now is not that run's.
-        bool done = record.committed ? DeleteFileW(aside.c_str()) != FALSE
-                                     : !DirectoryExists(file) && renameReplacing(aside, file);
-        if (!done) {
-            problem = aside;
-            return false;
-        }
-    }
-    FileStamp stamp;
-    for (const UnicodeString& name : record.temporaries) {
-        if (plainFileStamp(base + name, stamp) && !DeleteFileW((base + name).c_str())) {
-            problem = base + name;
-            return false;
-        }
-    }
-    if (!DeleteFileW((base + setupJournalName).c_str())) {
-        problem = base + setupJournalName;
+    auto failed = [&problem](const UnicodeString& path) {
+        problem = path;
         return false;
+    };
+    std::vector<UnicodeString> backedUp;
+    for (const SetupJournalRecord::Moved& m : record.moved) {
+        backedUp.push_back(journalPath(folder, m.name));
+        if (!isRecordedAside(folder, m)) continue;
+        const UnicodeString aside = journalPath(folder, m.asideName), file = journalPath(folder, m.name);
+        // Back over what the killed run wrote; a folder there now is not that run's.
+        bool done = record.committed ? setupStep(_D("delete backup"), aside) == 0 && DeleteFileW(aside.c_str()) != FALSE
+                                     : !DirectoryExists(file) && putBack(aside, file, m.identity);
+        if (!done) return failed(aside);
     }
+    for (const SetupJournalRecord::Temporary& t : record.temporaries) {
+        const UnicodeString path = journalPath(folder, t.name);
+        if (isRecordedTemporary(folder, t) && (setupStep(_D("delete temporary"), path) != 0 || !DeleteFileW(path.c_str())))
+            return failed(path);
+        // A new file that an incomplete run put in place of none goes with it, while it is
+        // still that very file.
+        const UnicodeString file = standsFor(path);
+        if (record.committed || file.IsEmpty() || !t.identity.known() || plainFileIdentity(file) != t.identity) continue;
+        bool hadBackup = false;
+        for (const UnicodeString& b : backedUp) hadBackup = hadBackup || SameText(b, file);
+        if (!hadBackup && (setupStep(_D("undo"), file) != 0 || !DeleteFileW(file.c_str()))) return failed(file);
+    }
+    if (setupStep(_D("remove record"), base + setupJournalName) != 0 ||
+        !DeleteFileW((base + setupJournalName).c_str()))
+        return failed(base + setupJournalName);
     return true;
 }

@@ -72,6 +72,8 @@ private:
     bool setOldCopiesAside();
     bool extractPayload();
     bool extractFile(const PayloadFile& file, const UnicodeString& zipPath);
+    // Reports a payload file that could not be written and why; false.
+    bool extractionFailed(const UnicodeString& zipPath, DWORD error);
     void writePreferenceFile();
     void createLinks();
     bool writeUninstallDescription();

@@ -62,8 +62,9 @@ bool InstallRun::setOldCopiesAside()
     const UnicodeString& programPath = plan_.programFolder;
     // What a run killed half way left goes first, by its record only: a "<name>.old" that
     // the record does not name, or that is no longer the file it names, is the user's.
-    UnicodeString problem;
-    if (!recoverInterruptedRun(programPath, problem)) return inTheWay(problem);
+    UnicodeString problem, damaged;
+    if (!recoverInterruptedRun(programPath, problem, &damaged)) return inTheWay(problem);
+    if (!damaged.IsEmpty()) reporter_.line(damagedJournalNotice(damaged));
 
     std::vector<UnicodeString> names;
     for (int i = 0; i < plan_.payloadCount; ++i) names.push_back(plan_.payload[i].fileName);
@@ -78,12 +79,13 @@ bool InstallRun::setOldCopiesAside()
     // One that cannot be moved aside (read-only, a folder, a link) would be overwritten
     // with no copy to put back: the run stops before anything changes, as for one in use.
     for (const UnicodeString& name : names) {
-        switch (journal_->moveAside(programPath + name)) {
+        switch (journal_->keepBackup(programPath + name)) {
         case InstallJournal::Aside::inUse:
             ++errorCount_;
             failureId_ = idInstallFailedFileInUse;
             reporter_.line(stringResList[idFileInUse] + programPath + name);
             return false;
+        case InstallJournal::Aside::diskFull: return extractionFailed(programPath + name, ERROR_DISK_FULL);
         case InstallJournal::Aside::leftInPlace:
         case InstallJournal::Aside::notRecorded:
             return inTheWay(programPath + name);
@@ -109,7 +111,8 @@ bool InstallRun::extractPayload()
         journal_->willCreate(target);
         // A temporary that the record does not name would look like the user's later.
         if (!journal_->willCreateTemporary(target + _D(".zip")))
-            return inTheWay(plan_.programFolder + setupJournalName);
+            return isDiskFull(journal_->lastError()) ? extractionFailed(target + _D(".zip"), journal_->lastError())
+                                                     : inTheWay(plan_.programFolder + setupJournalName);
         if (!extractFile(file, target + _D(".zip"))) return false;
     }
     return !cancelledAtPayloadFile(plan_.payloadCount);
@@ -133,26 +136,33 @@ bool InstallRun::extractFile(const PayloadFile& file, const UnicodeString& zipNa
     const UnicodeString zipPath = withoutQuotes(zipName);
     const UnicodeString target = ChangeFileExt(zipPath, UnicodeString());
     reporter_.line(stringResList[idCreatingFile] + target);
-    // The chunks go to the ".zip" file, which is inflated into the target and then deleted;
-    // both files are opened by their full UTF-16 names.
-    const int result =
-        tz_->extractChunkedFile(file.chunks, file.numChunks, file.chunkSize, file.lastChunkSize, zipPath, target);
-    if (result == 0) {
+    // The chunks go to the ".zip" file, which is inflated into a temporary beside the target
+    // (both opened by their full UTF-16 names); the temporary then takes the installed name
+    // in one step, so that the name never holds a part of a file.
+    const bool replaced = journal_->replaceFile(target, [&](const UnicodeString& temporary) {
+        return tz_->extractChunkedFile(file.chunks, file.numChunks, file.chunkSize, file.lastChunkSize, zipPath,
+                                       temporary) == 0;
+    });
+    if (replaced) {
         reporter_.line(stringResList[idFileCreated]);
         return true;
     }
-    const DWORD error = GetLastError();
+    return extractionFailed(zipPath, journal_->lastError());
+}
+
+bool InstallRun::extractionFailed(const UnicodeString& zipPath, DWORD error)
+{
     // A full disk or a file that another program holds is no question of rights: the line
     // and the closing message say what happened. Anything else keeps the advice on rights.
     int tail = idRestartAsAdministrator;
-    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) {
+    if (isDiskFull(error)) {
         tail = idDiskFullTail;
         failureId_ = idInstallFailedDiskFull;
     } else if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
         tail = idFileInUseTail;
         failureId_ = idInstallFailedFileInUse;
     }
-    // The ".zip" file and a partial target stay until the rollback.
+    // The ".zip" file and the temporary stay until the rollback.
     reporter_.line(stringResList[idFileNotCreated] + zipPath + stringResList[tail]);
     ++errorCount_;
     return false;

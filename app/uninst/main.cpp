@@ -192,7 +192,10 @@ int uninstall(const UninstallSwitches& switches)
     UninstallResult result = carryOut(plan);
     // What a setup run killed half way left (its backups and temporaries), as its record
     // names them; files of such names that the record does not name are the user's and stay.
-    for (const UnicodeString& file : removeSetupLeftovers(plan.programFolder)) result.notRemoved.push_back(file);
+    // A damaged record blocks nothing: it is kept beside and said.
+    UnicodeString damagedJournal;
+    for (const UnicodeString& file : removeSetupLeftovers(plan.programFolder, damagedJournal))
+        result.notRemoved.push_back(file);
     // The entry in the system's list of installed programs goes with the installation it
     // names; an entry that names another folder belongs to another installation and stays.
     removeInstalledProgramEntry(EntryScope::AllUsers, plan.programFolder);
@@ -205,6 +208,7 @@ int uninstall(const UninstallSwitches& switches)
     UnicodeString report = t.done;
     if (!result.notRemoved.empty()) report += t.notRemoved + listed(result.notRemoved);
     if (!result.kept.empty()) report += t.kept + listed(result.kept);
+    if (!damagedJournal.IsEmpty()) report += _D("\r\n\r\n") + stringResList[idJournalDamaged] + damagedJournal;
     MessageDlg(report, result.notRemoved.empty() ? mtInformation : mtWarning, {mbOK}, 0);
     removeSelfLater(plan);
     return result.notRemoved.empty() ? uninstalled : uninstallIncomplete;
