@@ -1,5 +1,9 @@
+// The log view: measuring, painting, scrolling and the window's messages; the caret's moves
+// are TLogCaret's (logCaret.h).
 #include "logviewer/logView.h"
 
+#include "logviewer/logViewAccessible.h"
+#include "logviewer/utf16.h"
 #include "SysUtils.h"
 #include "WinHandle.h"
 
@@ -31,30 +35,14 @@ constexpr int widestLine = 1 << 30;
 constexpr UINT_PTR dragTimer = 1;
 constexpr UINT dragMilliseconds = 50;
 
-bool isHighSurrogate(WideChar c) { return c >= 0xD800 && c < 0xDC00; }
-bool isLowSurrogate(WideChar c) { return c >= 0xDC00 && c < 0xE000; }
-bool isBlank(WideChar c) { return c == L' ' || c == L'\t'; }
-
-// A device context of a window (the screen's for none), and one with a font selected.
-struct WindowDC {
-    HWND window;
-    HDC dc;
-    explicit WindowDC(HWND w) : window(w), dc(GetDC(w)) {}
-    ~WindowDC()
-    {
-        if (dc) ReleaseDC(window, dc);
-    }
-    WindowDC(const WindowDC&) = delete;
-    WindowDC& operator=(const WindowDC&) = delete;
-};
-
+// A device context of a window (the screen's for none) with a font selected.
 class FontDC {
 public:
-    FontDC(HWND window, HFONT font) : dc_(window), font_(dc_.dc, font) {}
-    HDC get() const { return dc_.dc; }
+    FontDC(HWND window, HFONT font) : dc_(window), font_(dc_.get(), font) {}
+    HDC get() const { return dc_.get(); }
 
 private:
-    WindowDC dc_;
+    unique_window_dc dc_;
     unique_select_object font_;  // put back before the context is released
 };
 
@@ -95,15 +83,6 @@ void walkLine(HDC dc, const WideChar* text, std::size_t length, int tabWidth, Vi
         i = run.to;
     }
 }
-
-// A memory device context for drawing one line before it is shown.
-struct MemoryDC {
-    HDC dc;
-    explicit MemoryDC(HDC like) : dc(CreateCompatibleDC(like)) {}
-    ~MemoryDC() { if (dc) DeleteDC(dc); }
-    MemoryDC(const MemoryDC&) = delete;
-    MemoryDC& operator=(const MemoryDC&) = delete;
-};
 
 }  // namespace
 
@@ -177,7 +156,7 @@ void TLogViewLines::SetText(const UnicodeString& text) { view_.SetText(text); }
 
 // ---------------------------------------------------------------- TLogView
 
-TLogView::TLogView(TComponent* owner) : TWinControl(owner), lines_(*this)
+TLogView::TLogView(TComponent* owner) : TWinControl(owner), lines_(*this), caret_(text_, *this)
 {
     TabStop = true;
     color_ = clWindow;
@@ -269,11 +248,13 @@ void TLogView::textReplaced()
     topLine_ = 0;
     scrollX_ = 0;
     widest_ = 0;
-    anchor_ = caret_ = 0;
-    goalX_ = -1;
+    caret_.select(0, 0);
     updateScrollBars();
     placeCaret();
-    if (handle_) InvalidateRect(handle_, nullptr, FALSE);
+    if (handle_) {
+        InvalidateRect(handle_, nullptr, FALSE);
+        notifyLogViewValue(handle_);
+    }
     if (OnChange) OnChange(this);
 }
 
@@ -290,6 +271,7 @@ bool TLogView::Append(const WideChar* text, std::size_t length)
         RECT changed = {0, y, clientPixelWidth(), clientPixelHeight()};
         InvalidateRect(handle_, &changed, FALSE);
     }
+    if (handle_) notifyLogViewValue(handle_);
     if (OnChange) OnChange(this);
     return true;
 }
@@ -372,19 +354,21 @@ void TLogView::paint(HDC target, const RECT& area)
     const int height = metrics().lineHeight;
     if (width <= 0) return;
     // Each line is drawn in a bitmap of one line and then shown, so that nothing flickers.
-    MemoryDC memory(target);
+    unique_memory_dc memoryDC(CreateCompatibleDC(target));
     unique_hbitmap bitmap(CreateCompatibleBitmap(target, width, height));
-    if (!memory.dc || !bitmap) return;
-    unique_select_object selectBitmap(memory.dc, bitmap.get());
-    unique_select_object selectFont(memory.dc, font_.Handle());
-    const bool showSelection = Focused() && anchor_ != caret_;
+    if (!memoryDC || !bitmap) return;
+    const HDC memory = memoryDC.get();
+    // Put back before the context is deleted (declared after it, so gone first).
+    unique_select_object selectBitmap(memory, bitmap.get());
+    unique_select_object selectFont(memory, font_.Handle());
+    const bool showSelection = Focused() && caret_.hasSelection();
     int widest = widest_;
     const std::size_t first = topLine_ + static_cast<std::size_t>(std::max(0L, area.top) / height);
     int y = static_cast<int>(first - topLine_) * height;
     for (std::size_t line = first; line < text_.lineCount() && y < area.bottom; ++line, y += height) {
-        paintLine(memory.dc, line, 0, width, showSelection);
-        BitBlt(target, 0, y, width, height, memory.dc, 0, 0, SRCCOPY);
-        widest = std::max(widest, lineWidth(memory.dc, line));
+        paintLine(memory, line, 0, width, showSelection);
+        BitBlt(target, 0, y, width, height, memory, 0, 0, SRCCOPY);
+        widest = std::max(widest, lineWidth(memory, line));
     }
     if (y < area.bottom) {
         RECT rest = {0, y, width, area.bottom};
@@ -480,12 +464,13 @@ void TLogView::scrollTo(long long topLine, long long scrollX)
 
 void TLogView::ensureCaretVisible()
 {
-    const std::size_t line = text_.lineOf(caret_);
+    const std::size_t caret = caret_.caret();
+    const std::size_t line = text_.lineOf(caret);
     const auto page = static_cast<std::size_t>(PageLines());
     std::size_t top = topLine_;
     if (line < top) top = line;
     else if (line >= top + page) top = line - page + 1;
-    const int x = xOfColumn(line, caret_ - text_.lineStart(line));
+    const int x = xOfColumn(line, caret - text_.lineStart(line));
     const int visible = clientPixelWidth() - 2 * metrics().margin;
     int scrollX = scrollX_;
     if (x < scrollX) scrollX = std::max(0, x - visible / 4);
@@ -500,14 +485,15 @@ void TLogView::ensureCaretVisible()
 void TLogView::placeCaret()
 {
     if (!caretShown_ || !handle_) return;
-    const std::size_t line = text_.lineOf(caret_);
+    const std::size_t caret = caret_.caret();
+    const std::size_t line = text_.lineOf(caret);
     const long long row = static_cast<long long>(line) - static_cast<long long>(topLine_);
     const int height = metrics().lineHeight;
     if (row < -1 || row > PageLines() + 1) {
         SetCaretPos(-height * 4, -height * 4);  // out of view
         return;
     }
-    const int x = metrics().margin - scrollX_ + xOfColumn(line, caret_ - text_.lineStart(line));
+    const int x = metrics().margin - scrollX_ + xOfColumn(line, caret - text_.lineStart(line));
     SetCaretPos(x, static_cast<int>(row) * height);
 }
 
@@ -515,74 +501,29 @@ void TLogView::placeCaret()
 
 void TLogView::SetSelection(std::size_t anchor, std::size_t caret)
 {
-    anchor_ = std::min(anchor, text_.length());
-    caret_ = std::min(caret, text_.length());
-    goalX_ = -1;
+    caret_.select(anchor, caret);
     placeCaret();
-    if (handle_) InvalidateRect(handle_, nullptr, FALSE);
+    if (handle_) {
+        InvalidateRect(handle_, nullptr, FALSE);
+        notifyLogViewSelection(handle_);
+    }
 }
 
-void TLogView::moveCaret(std::size_t position, bool extend, bool keepGoalX)
+void TLogView::ShowFrom(std::size_t position)
 {
-    if (!keepGoalX) goalX_ = -1;
-    const bool selectionShown = anchor_ != caret_;
-    caret_ = position;
-    if (!extend) anchor_ = position;
+    const bool selectionWasShown = caret_.hasSelection();
+    caret_.moveTo(position, false);
+    scrollTo(static_cast<long long>(text_.lineOf(caret_.caret())), 0);
+    caretMoved(selectionWasShown);
+}
+
+void TLogView::caretMoved(bool selectionWasShown)
+{
     ensureCaretVisible();
     placeCaret();
-    if (handle_ && (selectionShown || anchor_ != caret_)) InvalidateRect(handle_, nullptr, FALSE);
-}
-
-std::size_t TLogView::charLeft(std::size_t position) const
-{
-    if (position == 0) return 0;
-    const std::size_t line = text_.lineOf(position);
-    if (position == text_.lineStart(line)) return text_.lineEnd(line - 1);
-    const WideChar* text = text_.data();
-    --position;
-    if (position > 0 && isLowSurrogate(text[position]) && isHighSurrogate(text[position - 1])) --position;
-    return position;
-}
-
-std::size_t TLogView::charRight(std::size_t position) const
-{
-    const std::size_t line = text_.lineOf(position);
-    if (position >= text_.lineEnd(line)) return line + 1 < text_.lineCount() ? text_.lineStart(line + 1) : position;
-    const WideChar* text = text_.data();
-    ++position;
-    if (position < text_.lineEnd(line) && isLowSurrogate(text[position]) && isHighSurrogate(text[position - 1]))
-        ++position;
-    return position;
-}
-
-// Words are what lies between blanks; a line's end is a stop of its own.
-std::size_t TLogView::wordLeft(std::size_t position) const
-{
-    const std::size_t start = text_.lineStart(text_.lineOf(position));
-    if (position == start) return charLeft(position);
-    const WideChar* text = text_.data();
-    while (position > start && isBlank(text[position - 1])) --position;
-    while (position > start && !isBlank(text[position - 1])) --position;
-    return position;
-}
-
-std::size_t TLogView::wordRight(std::size_t position) const
-{
-    const std::size_t end = text_.lineEnd(text_.lineOf(position));
-    if (position >= end) return charRight(position);
-    const WideChar* text = text_.data();
-    while (position < end && !isBlank(text[position])) ++position;
-    while (position < end && isBlank(text[position])) ++position;
-    return position;
-}
-
-std::size_t TLogView::lineMove(std::size_t position, long long lines)
-{
-    const std::size_t line = text_.lineOf(position);
-    if (goalX_ < 0) goalX_ = xOfColumn(line, position - text_.lineStart(line));
-    const long long last = static_cast<long long>(text_.lineCount()) - 1;
-    const auto target = static_cast<std::size_t>(std::clamp(static_cast<long long>(line) + lines, 0LL, last));
-    return text_.lineStart(target) + columnAtX(target, goalX_);
+    if (!handle_) return;
+    if (selectionWasShown || caret_.hasSelection()) InvalidateRect(handle_, nullptr, FALSE);
+    notifyLogViewSelection(handle_);
 }
 
 bool TLogView::CopyToClipboard()
@@ -613,25 +554,7 @@ bool TLogView::keyDown(WPARAM key)
 {
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     const bool control = GetKeyState(VK_CONTROL) < 0;
-    // Without Shift, left and right first end a selection at its side.
-    const bool collapse = !shift && !control && anchor_ != caret_;
-    const std::size_t lineOfCaret = text_.lineOf(caret_);
-    const long long page = PageLines();
     switch (key) {
-    case VK_LEFT: moveCaret(collapse ? SelStart() : control ? wordLeft(caret_) : charLeft(caret_), shift); return true;
-    case VK_RIGHT: moveCaret(collapse ? SelEnd() : control ? wordRight(caret_) : charRight(caret_), shift); return true;
-    case VK_UP: moveCaret(lineMove(caret_, -1), shift, true); return true;
-    case VK_DOWN: moveCaret(lineMove(caret_, 1), shift, true); return true;
-    case VK_PRIOR:
-    case VK_NEXT: {
-        const long long by = key == VK_PRIOR ? -page : page;
-        const std::size_t target = lineMove(caret_, by);
-        scrollTo(static_cast<long long>(topLine_) + by, scrollX_);
-        moveCaret(target, shift, true);
-        return true;
-    }
-    case VK_HOME: moveCaret(control ? 0 : text_.lineStart(lineOfCaret), shift); return true;
-    case VK_END: moveCaret(control ? text_.length() : text_.lineEnd(lineOfCaret), shift); return true;
     case 'A':
         if (!control) return false;
         SelectAll();
@@ -641,8 +564,16 @@ bool TLogView::keyDown(WPARAM key)
         if (!control) return false;
         CopyToClipboard();
         return true;
-    default: return false;
+    default: break;
     }
+    const long long page = PageLines();
+    const bool selectionWasShown = caret_.hasSelection();
+    // The page keys scroll the view by a page as they move the caret.
+    const long long scrollBy = key == VK_PRIOR ? -page : key == VK_NEXT ? page : 0;
+    if (!caret_.key(static_cast<unsigned>(key), shift, control, page)) return false;
+    if (scrollBy != 0) scrollTo(static_cast<long long>(topLine_) + scrollBy, scrollX_);
+    caretMoved(selectionWasShown);
+    return true;
 }
 
 void TLogView::mouseWheel(int delta, bool horizontal)
@@ -687,7 +618,12 @@ void TLogView::scrollBarMessage(int bar, WORD code)
     else scrollTo(static_cast<long long>(topLine_), position);
 }
 
-void TLogView::dragTo(int x, int y) { moveCaret(positionAt(x, y), true); }
+void TLogView::dragTo(int x, int y)
+{
+    const bool selectionWasShown = caret_.hasSelection();
+    caret_.moveTo(positionAt(x, y), true);
+    caretMoved(selectionWasShown);
+}
 
 // The text as a window's text: read, replaced, and the font it is drawn in.
 bool TLogView::textMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
@@ -719,10 +655,8 @@ bool TLogView::windowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     switch (message) {
     case WM_ERASEBKGND: return answer(result, 1);  // the painting fills every pixel
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(handle_, &ps);
-        if (dc) paint(dc, ps.rcPaint);
-        EndPaint(handle_, &ps);
+        const unique_paint_dc dc(handle_);
+        if (dc) paint(dc.get(), dc.area());
         return answer(result, 0);
     }
     case WM_SIZE: {
@@ -760,6 +694,7 @@ bool TLogView::inputMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
         placeCaret();
         ShowCaret(handle_);
         InvalidateRect(handle_, nullptr, FALSE);
+        notifyLogViewFocus(handle_);
         return answer(result, 0);
     case WM_KILLFOCUS:
         caretShown_ = false;
@@ -774,20 +709,19 @@ bool TLogView::inputMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
         return false;
     case WM_LBUTTONDOWN:
         ::SetFocus(handle_);
-        moveCaret(positionAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), (wParam & MK_SHIFT) != 0);
+        {
+            const bool selectionWasShown = caret_.hasSelection();
+            caret_.moveTo(positionAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), (wParam & MK_SHIFT) != 0);
+            caretMoved(selectionWasShown);
+        }
         dragging_ = true;
         SetCapture(handle_);
         SetTimer(handle_, dragTimer, dragMilliseconds, nullptr);
         return answer(result, 0);
     case WM_LBUTTONDBLCLK: {
         // The word under the mouse.
-        const std::size_t at = positionAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        const std::size_t line = text_.lineOf(at);
-        const WideChar* text = text_.data();
-        std::size_t from = at, to = at;
-        while (from > text_.lineStart(line) && !isBlank(text[from - 1])) --from;
-        while (to < text_.lineEnd(line) && !isBlank(text[to])) ++to;
-        SetSelection(from, to);
+        const auto word = caret_.wordAt(positionAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
+        SetSelection(word.first, word.second);
         return answer(result, 0);
     }
     case WM_MOUSEMOVE:
@@ -833,22 +767,19 @@ bool TLogView::editMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
     }
     case EM_SETSEL: {
         const auto from = static_cast<int>(wParam), to = static_cast<int>(lParam);
-        if (from < 0) SetSelection(caret_, caret_);
+        if (from < 0) SetSelection(Caret(), Caret());
         else SetSelection(static_cast<std::size_t>(from), to < 0 ? text_.length() : static_cast<std::size_t>(to));
         return answer(result, 0);
     }
     case EM_GETLINECOUNT: return answer(result, static_cast<LRESULT>(text_.lineCount()));
     case EM_GETFIRSTVISIBLELINE: return answer(result, static_cast<LRESULT>(topLine_));
+    // A line or position of -1 is the caret's (the parameter is an int of the edit control's).
     case EM_LINEFROMCHAR:
-        return answer(result, static_cast<LRESULT>(text_.lineOf(
-                                  static_cast<int>(wParam) < 0 ? caret_ : std::min<std::size_t>(wParam, text_.length()))));
-    case EM_LINEINDEX: {
-        const std::size_t line = static_cast<int>(wParam) < 0 ? text_.lineOf(caret_) : wParam;
-        return answer(result, line < text_.lineCount() ? static_cast<LRESULT>(text_.lineStart(line)) : -1);
-    }
+        return answer(result, static_cast<LRESULT>(caret_.lineFromChar(static_cast<int>(wParam) < 0 ? -1 : static_cast<long long>(wParam))));
+    case EM_LINEINDEX:
+        return answer(result, static_cast<LRESULT>(caret_.lineIndex(static_cast<int>(wParam) < 0 ? -1 : static_cast<long long>(wParam))));
     case EM_LINELENGTH:
-        return answer(result, static_cast<LRESULT>(text_.lineLength(text_.lineOf(
-                                  static_cast<int>(wParam) < 0 ? caret_ : std::min<std::size_t>(wParam, text_.length())))));
+        return answer(result, static_cast<LRESULT>(caret_.lineLength(static_cast<int>(wParam) < 0 ? -1 : static_cast<long long>(wParam))));
     case EM_LINESCROLL:
         scrollTo(static_cast<long long>(topLine_) + static_cast<int>(lParam),
                  scrollX_ + static_cast<long long>(static_cast<int>(wParam)) * metrics().charWidth);
@@ -875,6 +806,9 @@ LRESULT TLogView::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (textMessage(message, wParam, lParam, result) || windowMessage(message, wParam, lParam, result) ||
         inputMessage(message, wParam, lParam, result) || editMessage(message, wParam, lParam, result))
         return result;
+    if (message == WM_GETOBJECT) {
+        if (const LRESULT object = answerLogViewGetObject(handle_, wParam, lParam)) return object;
+    }
     if (message == WM_DESTROY) {
         if (dragging_) KillTimer(handle_, dragTimer);
         dragging_ = false;

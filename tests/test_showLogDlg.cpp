@@ -554,14 +554,29 @@ TEST_F(LogViewer, ResizingStopsAtTheMinimumSize)
     EXPECT_EQ(dialog->Width(), 1000);
 }
 
+// The dialog is registered by the language manager that translates it and leaves the list
+// through the manager's own destroy listener, however it goes: closed or deleted.
 TEST_F(LogViewer, ADestroyedDialogLeavesTheFormsList)
 {
-    TshowLogDlg* dialog = openLogForm(logFile, 0);
-    formsList.insert(dialog);  // as the language manager registers it
-    dialog->Close();
-    Application->ProcessMessages();
-    EXPECT_EQ(formsList.count(dialog), 0u);
-    EXPECT_TRUE(logFormMapList.empty());
+    TForm mainForm(nullptr);
+    TLanguage language(0x0409, UnicodeString(), folder + _D("no language files\\"), _D("vantrelDL"), _D("Forms"),
+                       &mainForm, nullptr, nullptr, nullptr, nullptr, nullptr);
+    languageObj = &language;
+    scope_exit noManager([] { languageObj = nullptr; });
+    for (bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed" : "deleted");
+        TshowLogDlg* dialog = openLogForm(logFile, 0);
+        ASSERT_EQ(formsList.count(dialog), 1u) << "registered as the manager translated it";
+        if (closed) {
+            dialog->Close();
+            Application->ProcessMessages();
+        } else {
+            delete dialog;
+        }
+        EXPECT_EQ(formsList.count(dialog), 0u);
+        EXPECT_TRUE(logFormMapList.empty());
+    }
+    formsList.clear();
 }
 
 TEST_F(LogViewer, ATranslatedTitleKeepsTheFileNameAndTheFile)
@@ -1100,9 +1115,10 @@ TEST_F(LogViewer, TheViewAnswersTheEditControlsMessages)
     EXPECT_EQ(memoLines(dialog), (std::vector<UnicodeString>{_D("replaced"), _D("whole")}));
 }
 
-// Lines added after the text keep what the reader looks at and has selected; "clear screen"
+// Lines added after the text keep what the reader looks at and has selected; the block that
+// "show errors" adds is scrolled into view with the caret at its start; "clear screen"
 // empties the view and its scroll range.
-TEST_F(LogViewer, AddedLinesKeepTheViewAndClearScreenEmptiesIt)
+TEST_F(LogViewer, AddedLinesKeepTheViewShowErrorsScrollsToItsBlockClearScreenEmpties)
 {
     std::string bytes;
     for (int i = 0; i < 300; ++i) bytes += "line " + std::to_string(i) + (i % 50 == 0 ? " !ERROR!" : "") + "\r\n";
@@ -1115,12 +1131,19 @@ TEST_F(LogViewer, AddedLinesKeepTheViewAndClearScreenEmptiesIt)
     SendMessageW(h, EM_SETSEL, view->Buffer().lineStart(101), view->Buffer().lineEnd(101));
     ASSERT_EQ(view->TopLine(), 100u);
 
-    dialog->btnShowErrors->Click();
+    view->Lines()->Add(_D("added"));
     EXPECT_EQ(view->TopLine(), 100u);
     EXPECT_EQ(selected(view), L"line 101");
-    EXPECT_EQ(view->Lines()->Count(), 300 + 1 + 6 + 1);
-    EXPECT_EQ(scrollInfo(h, SB_VERT).nMax, 300 + 1 + 6 + 1 - 1) << "no empty line after the block";
-    EXPECT_EQ(view->Lines()->Get(301), _D("line 0 !ERROR!"));
+
+    dialog->btnShowErrors->Click();
+    EXPECT_EQ(view->Lines()->Count(), 301 + 1 + 6 + 1);
+    EXPECT_EQ(scrollInfo(h, SB_VERT).nMax, 301 + 1 + 6 + 1 - 1) << "no empty line after the block";
+    EXPECT_EQ(view->Lines()->Get(302), _D("line 0 !ERROR!"));
+    const std::size_t blockLine = 301;
+    EXPECT_EQ(view->Caret(), view->Buffer().lineStart(blockLine)) << "the caret at the block's start";
+    EXPECT_EQ(selected(view), L"");
+    EXPECT_EQ(view->TopLine(), std::min<std::size_t>(blockLine, view->Buffer().lineCount() - view->PageLines()))
+        << "its first line at the top as far as the view scrolls";
 
     dialog->btnClearScreen->Click();
     EXPECT_EQ(view->Lines()->Count(), 0);
