@@ -12,6 +12,9 @@
 #include "logviewer/logText.h"
 #include "logviewer/showLogDlg.h"
 
+#include <oleacc.h>
+#include <wrl/client.h>
+
 #include <climits>
 #include <functional>
 #include <string>
@@ -1153,4 +1156,131 @@ TEST_F(LogViewer, AddedLinesKeepTheViewShowErrorsScrollsToItsBlockClearScreenEmp
     EXPECT_EQ(scrollInfo(h, SB_VERT).nMax, 0);
     dialog->btnShowErrors->Click();
     EXPECT_EQ(view->Lines()->Get(0), UnicodeString(WideStdString(74, L'-'))) << "the block starts the emptied view";
+}
+
+namespace {
+
+// The accessibility events raised for a window, as a client that follows them records them.
+struct WinEvent {
+    DWORD event;
+    LONG object;
+    LONG child;
+};
+std::vector<WinEvent>& recordedEvents()
+{
+    static std::vector<WinEvent> events;
+    return events;
+}
+HWND recordedWindow = nullptr;
+void CALLBACK recordEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD, DWORD)
+{
+    if (window == recordedWindow) recordedEvents().push_back(WinEvent{event, object, child});
+}
+
+// Pumps the messages until `event` has been recorded, at most 10 s.
+bool waitForEvent(DWORD event)
+{
+    const DWORD start = GetTickCount();
+    auto seen = [event] {
+        const auto& events = recordedEvents();
+        return std::any_of(events.begin(), events.end(), [event](const WinEvent& e) {
+            return e.event == event && e.object == OBJID_CLIENT && e.child == CHILDID_SELF;
+        });
+    };
+    while (!seen() && GetTickCount() - start < 10000) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        Application->ProcessMessages();
+    }
+    return seen();
+}
+
+VARIANT self()
+{
+    VARIANT child;
+    child.vt = VT_I4;
+    child.lVal = CHILDID_SELF;
+    return child;
+}
+
+std::wstring takeBstr(BSTR text)
+{
+    std::wstring result = text ? std::wstring(text, SysStringLen(text)) : std::wstring(L"<null>");
+    SysFreeString(text);
+    return result;
+}
+
+}  // namespace
+
+// What a screen reader gets of the view through oleacc, asked as it asks: text, read-only,
+// named by its form's caption rather than by the log, the whole log as its value (also a
+// log of megabytes), and the focus, value and selection events.
+TEST_F(LogViewer, AccessibilityClientsReadTheViewAsReadOnlyTextWithTheLogAsItsValue)
+{
+    com_apartment com;
+    ASSERT_TRUE(com.ok());
+    writeFile(logFile, "first line\r\nsecond line\r\n");
+    TshowLogDlg* dialog = openLogForm(logFile, 0);
+    TLogView* view = dialog->Memo1;
+    const HWND h = view->Handle();
+    Microsoft::WRL::ComPtr<IAccessible> object;
+    ASSERT_EQ(AccessibleObjectFromWindow(h, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                         reinterpret_cast<void**>(object.GetAddressOf())),
+              S_OK);
+    ASSERT_TRUE(object);
+
+    VARIANT role = {};
+    ASSERT_EQ(object->get_accRole(self(), &role), S_OK);
+    EXPECT_EQ(role.vt, VT_I4);
+    EXPECT_EQ(role.lVal, ROLE_SYSTEM_TEXT) << "a plain edit control's role: editable text";
+    BSTR name = nullptr;
+    ASSERT_EQ(object->get_accName(self(), &name), S_OK);
+    const std::wstring named = takeBstr(name);
+    EXPECT_EQ(named, std::wstring(dialog->Caption().c_str())) << "the form names it";
+    EXPECT_EQ(named.find(L"first line"), std::wstring::npos) << "not the log";
+    BSTR value = nullptr;
+    ASSERT_EQ(object->get_accValue(self(), &value), S_OK);
+    EXPECT_EQ(takeBstr(value), L"first line\r\nsecond line\r\n");
+
+    recordedWindow = h;
+    recordedEvents().clear();
+    const HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_TEXTSELECTIONCHANGED, nullptr,
+                                               recordEvent, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_TRUE(hook);
+    scope_exit unhook([hook] { UnhookWinEvent(hook); });
+    dialog->btnSAveAs->SetFocus();
+    view->SetFocus();
+    EXPECT_TRUE(waitForEvent(EVENT_OBJECT_FOCUS)) << "focus";
+    VARIANT state = {};
+    ASSERT_EQ(object->get_accState(self(), &state), S_OK);
+    EXPECT_EQ(state.vt, VT_I4);
+    EXPECT_NE(state.lVal & STATE_SYSTEM_READONLY, 0) << "read-only";
+    EXPECT_NE(state.lVal & STATE_SYSTEM_FOCUSABLE, 0);
+    EXPECT_NE(state.lVal & STATE_SYSTEM_FOCUSED, 0);
+    press(h, VK_END, true);
+    EXPECT_TRUE(waitForEvent(EVENT_OBJECT_TEXTSELECTIONCHANGED)) << "selection";
+    SetWindowTextW(h, L"replaced");
+    EXPECT_TRUE(waitForEvent(EVENT_OBJECT_VALUECHANGE)) << "value";
+    ASSERT_EQ(object->get_accValue(self(), &value), S_OK);
+    EXPECT_EQ(takeBstr(value), L"replaced") << "the value follows the text";
+    EXPECT_EQ(object->put_accValue(self(), SysAllocString(L"typed")), E_NOTIMPL);
+
+    // A log of megabytes: the value is the whole text, as a read-only edit control gives it.
+    std::string big;
+    while (big.size() < 6 * 1024 * 1024) big += "2026-12-15 10:00:00  a line of a big log\r\n";
+    const UnicodeString bigLog = folder + _D("big.log");
+    writeFile(bigLog, big);
+    TshowLogDlg* bigDialog = openLogForm(bigLog, 0);
+    ASSERT_TRUE(waitForLoad(bigDialog));
+    Microsoft::WRL::ComPtr<IAccessible> bigObject;
+    ASSERT_EQ(AccessibleObjectFromWindow(bigDialog->Memo1->Handle(), static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                         reinterpret_cast<void**>(bigObject.GetAddressOf())),
+              S_OK);
+    ASSERT_EQ(bigObject->get_accValue(self(), &value), S_OK);
+    EXPECT_EQ(SysStringLen(value), big.size());
+    EXPECT_EQ(std::wmemcmp(value, bigDialog->Memo1->Buffer().data(), big.size()), 0);
+    SysFreeString(value);
+
+    // A client that keeps the object after the window has gone gets an error, not a freed view.
+    closeAllDialogs();
+    EXPECT_NE(object->get_accValue(self(), &value), S_OK);
 }
