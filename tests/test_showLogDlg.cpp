@@ -1113,6 +1113,11 @@ TEST_F(LogViewer, TheViewAnswersTheEditControlsMessages)
     };
     for (const Case& c : cases)
         EXPECT_EQ(SendMessageW(h, c.message, c.wParam, 0), c.expected) << c.message << " " << c.wParam;
+    // -1 asks about the caret's line.
+    SendMessageW(h, EM_SETSEL, 13, 13);
+    EXPECT_EQ(SendMessageW(h, EM_LINEINDEX, static_cast<WPARAM>(-1), 0), 11);
+    EXPECT_EQ(SendMessageW(h, EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0), 2);
+    EXPECT_EQ(SendMessageW(h, EM_LINELENGTH, static_cast<WPARAM>(-1), 0), 5);
 
     SetWindowTextW(h, L"replaced\r\nwhole");
     EXPECT_EQ(memoLines(dialog), (std::vector<UnicodeString>{_D("replaced"), _D("whole")}));
