@@ -117,7 +117,8 @@ private:
     // to the next one (and in the end to the base class).
     bool textMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     bool windowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
-    bool inputMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool inputMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result);
+    bool mouseMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     bool editMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
     TLineBuffer text_;
