@@ -7,7 +7,6 @@
 #include "SysUtils.h"
 #include "WinHandle.h"
 
-#include <windowsx.h>
 
 #include <algorithm>
 #include <climits>
