@@ -17,6 +17,7 @@
 
 #include <climits>
 #include <functional>
+#include <thread>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -1288,4 +1289,52 @@ TEST_F(LogViewer, AccessibilityClientsReadTheViewAsReadOnlyTextWithTheLogAsItsVa
     // A client that keeps the object after the window has gone gets an error, not a freed view.
     closeAllDialogs();
     EXPECT_NE(object->get_accValue(self(), &value), S_OK);
+}
+
+// A screen reader asks from its own process: here from a thread of its own in the
+// multithreaded apartment, while the viewer's thread has no COM of its own and only pumps
+// its messages. The answers come across the apartments.
+TEST_F(LogViewer, AnAccessibilityClientOfAnotherApartmentReadsTheView)
+{
+    writeFile(logFile, "one\r\ntwo\r\n");
+    TshowLogDlg* dialog = openLogForm(logFile, 0);
+    const HWND h = dialog->Memo1->Handle();
+    struct Answers {
+        HRESULT object = E_FAIL;
+        LONG role = 0;
+        LONG state = 0;
+        std::wstring value;
+    } answers;
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+        com_apartment com(COINIT_MULTITHREADED);
+        {
+            Microsoft::WRL::ComPtr<IAccessible> object;
+            answers.object = AccessibleObjectFromWindow(h, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                                        reinterpret_cast<void**>(object.GetAddressOf()));
+            if (object) {
+                VARIANT role = {}, state = {};
+                if (SUCCEEDED(object->get_accRole(self(), &role)) && role.vt == VT_I4) answers.role = role.lVal;
+                if (SUCCEEDED(object->get_accState(self(), &state)) && state.vt == VT_I4) answers.state = state.lVal;
+                BSTR value = nullptr;
+                if (SUCCEEDED(object->get_accValue(self(), &value))) answers.value = takeBstr(value);
+            }
+        }
+        done = true;
+    });
+    const DWORD start = GetTickCount();
+    while (!done && GetTickCount() - start < 30000) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT | QS_SENDMESSAGE);
+        Application->ProcessMessages();
+    }
+    EXPECT_TRUE(done.load()) << "the client got no answer within 30 s";
+    while (!done) {  // the client's calls end only with answers from this thread
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT | QS_SENDMESSAGE);
+        Application->ProcessMessages();
+    }
+    client.join();
+    EXPECT_EQ(answers.object, S_OK);
+    EXPECT_EQ(answers.role, ROLE_SYSTEM_TEXT);
+    EXPECT_NE(answers.state & STATE_SYSTEM_READONLY, 0);
+    EXPECT_EQ(answers.value, L"one\r\ntwo\r\n");
 }
