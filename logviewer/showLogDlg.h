@@ -35,7 +35,7 @@ namespace logDlgOptions {
 constexpr unsigned short reportLoadError = 0x0001;  // a log that cannot be loaded on show is reported
 constexpr unsigned short showProgress = 0x0002;     // ProgressBar1 visible
 constexpr unsigned short showCounters = 0x0004;     // the byte and download counters visible
-constexpr unsigned short fixedPitchFont = 0x0008;   // the memo uses "Courier new"
+constexpr unsigned short fixedPitchFont = 0x0008;   // the text view (Memo1) uses "Courier new"
 constexpr unsigned short showImage = 0x0010;        // the picture panel visible, larger minimum size
 constexpr unsigned short hideSaveAs = 0x0020;
 constexpr unsigned short hideClearLog = 0x0040;
