@@ -597,8 +597,8 @@ LRESULT TWinControl::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_PAINT:
         if (!subclassed_) {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(handle_, &ps);
+            const unique_paint_dc paint(handle_);
+            const HDC dc = paint.get();
             for (TControl* c : controls_) {
                 if (c->IsWindowed() || !c->Visible()) continue;
                 int saved = SaveDC(dc);
@@ -608,7 +608,6 @@ LRESULT TWinControl::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
                 static_cast<TGraphicControl*>(c)->Paint(dc);
                 RestoreDC(dc, saved);
             }
-            EndPaint(handle_, &ps);
             return 0;
         }
         break;

@@ -146,6 +146,8 @@ UnicodeString messageDlgTitle(TMsgDlgType type)
     }
 }
 
+int showMessageBox(const MessageRequest& request) { return modalUI().messageBox(request); }
+
 int MessageDlg(const UnicodeString& message, TMsgDlgType type, TMsgDlgButtons buttons, int)
 {
     MessageRequest request;
@@ -153,7 +155,7 @@ int MessageDlg(const UnicodeString& message, TMsgDlgType type, TMsgDlgButtons bu
     request.text = message;
     request.type = type;
     request.buttons = buttons;
-    return modalUI().messageBox(request);
+    return showMessageBox(request);
 }
 
 void ShowMessage(const UnicodeString& message)
@@ -163,7 +165,7 @@ void ShowMessage(const UnicodeString& message)
     request.text = message;
     request.type = mtCustom;
     request.buttons = TMsgDlgButtons{mbOK};
-    modalUI().messageBox(request);
+    showMessageBox(request);
 }
 
 bool SelectDirectory(const UnicodeString& caption, const UnicodeString& root, UnicodeString& directory,

@@ -1,5 +1,13 @@
 // Modal user interface: message dialogs and the folder dialog, all through one
 // replaceable service so that tests can answer them.
+//
+// Errors in classlib: failures of the system come as exceptions (Exception and its kinds,
+// EOSError with the system's text) where the class library throws, and otherwise as
+// results (false, -1, an empty string), as each declaration says. A classlib function
+// shows a message box only when its declaration says so: the functions below, and
+// TApplication::ShowException. Every message box of the programs is shown through
+// showMessageBox, which the localised TLanguage::MessageDlg builds on too; the silent run
+// and the tests answer them by replacing the service (setModalUI).
 #pragma once
 
 #include "Controls.h"
@@ -91,10 +99,14 @@ ModalUI& modalUI();
 // Puts a replacement in place (nullptr: the real dialogs again); returns the previous one.
 ModalUI* setModalUI(ModalUI* replacement);
 
-// The class library's message dialog, titled by its type.
+// The one entry point of every message box: the request through the modal-UI service, on
+// the window thread. Returns the modal result of the pressed button.
+int showMessageBox(const MessageRequest& request);
+// Shows a message box: the class library's message dialog, titled by its type.
 int MessageDlg(const UnicodeString& message, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext);
+// Shows a message box titled by the application, with "OK".
 void ShowMessage(const UnicodeString& message);
-// The folder dialog; on confirmation `directory` is the chosen folder.
+// Shows the folder dialog; on confirmation `directory` is the chosen folder.
 bool SelectDirectory(const UnicodeString& caption, const UnicodeString& root, UnicodeString& directory,
                      TSelectDirExtOpts options, TWinControl* parent = nullptr);
 

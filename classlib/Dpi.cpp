@@ -1,4 +1,5 @@
 #include "Dpi.h"
+#include "WinHandle.h"
 
 #include <initializer_list>
 
@@ -18,9 +19,8 @@ int screenDpi()
     using GetDpiForSystemFn = UINT(WINAPI*)();
     static const auto getDpiForSystem = user32Function<GetDpiForSystemFn>("GetDpiForSystem");
     if (getDpiForSystem) return static_cast<int>(getDpiForSystem());
-    HDC dc = GetDC(nullptr);
-    int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSX) : 0;
-    if (dc) ReleaseDC(nullptr, dc);
+    unique_window_dc screen(nullptr);
+    int dpi = screen ? GetDeviceCaps(screen.get(), LOGPIXELSX) : 0;
     return dpi > 0 ? dpi : designDpi;
 }
 }  // namespace

@@ -71,15 +71,13 @@ void TImage::Paint(HDC dc)
         const RECT r = pictureRect(dpi);
         HBITMAP picture = scaledPicture(r.right - r.left, r.bottom - r.top);
         if (!picture) return;
-        HDC memory = CreateCompatibleDC(dc);
-        {
-            unique_select_object selected(memory, picture);
-            BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, 0, 0, SRCCOPY);
-        }
-        DeleteDC(memory);
+        unique_memory_dc memory(CreateCompatibleDC(dc));
+        unique_select_object selected(memory.get(), picture);
+        BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory.get(), 0, 0, SRCCOPY);
         return;
     }
-    HDC memory = CreateCompatibleDC(dc);
+    unique_memory_dc memoryDC(CreateCompatibleDC(dc));
+    const HDC memory = memoryDC.get();
     {
         unique_select_object selected(memory, picture_.Handle());
         const int pw = picture_.Width(), ph = picture_.Height();
@@ -104,7 +102,6 @@ void TImage::Paint(HDC dc)
             BitBlt(dc, x, y, picture_.Width(), picture_.Height(), memory, 0, 0, SRCCOPY);
         }
     }
-    DeleteDC(memory);
 }
 
 void TShape::Paint(HDC dc)

@@ -591,14 +591,15 @@ void TApplication::Run()
 void TApplication::ShowException(const Exception* e)
 {
     UnicodeString text = e ? e->Message : UnicodeString();
-    // The class library ends the message with a full stop unless it ends in punctuation.
+    // The class library adds a full stop after any last character that sorts above '.': not
+    // after '.', ',', '!' or a blank, but after '?' and ':' too.
     if (!text.IsEmpty() && text[text.Length()] > _D('.')) text += _D('.');
     MessageRequest request;
     request.title = Title();
     request.text = text;
     request.type = mtError;
     request.buttons = TMsgDlgButtons() << mbOK;
-    modalUI().messageBox(request);
+    showMessageBox(request);
 }
 
 void TApplication::HandleException() noexcept

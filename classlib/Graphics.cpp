@@ -181,9 +181,9 @@ TPixels pixelsOf(HBITMAP bitmap)
         }
     } else {
         BITMAPINFO request = topDownInfo(out.width, out.height);
-        HDC dc = GetDC(nullptr);
-        int lines = GetDIBits(dc, bitmap, 0, static_cast<UINT>(out.height), out.pixels.data(), &request, DIB_RGB_COLORS);
-        ReleaseDC(nullptr, dc);
+        const unique_window_dc screen(nullptr);
+        int lines = GetDIBits(screen.get(), bitmap, 0, static_cast<UINT>(out.height), out.pixels.data(), &request,
+                              DIB_RGB_COLORS);
         if (lines != out.height) return TPixels{};
     }
     if (info.bmBitsPixel < 32 || std::all_of(out.pixels.begin(), out.pixels.end(), [](unsigned p) { return (p >> 24) == 0; }))

@@ -296,8 +296,8 @@ bool TMenuItem::dispatchMeasure(HWND window, MEASUREITEMSTRUCT& measure)
     if (measure.CtlType != ODT_MENU) return false;
     TMenuItem* item = fromCommand(static_cast<UINT>(measure.itemData));
     if (!item) return false;
-    HDC dc = GetDC(window);
-    scope_exit release([&] { ReleaseDC(window, dc); });
+    const unique_window_dc windowDC(window);
+    const HDC dc = windowDC.get();
     const int dpi = item->menuDpi();
     NONCLIENTMETRICSW metrics = {};
     unique_hfont font;

@@ -205,9 +205,9 @@ bool MessageDialog::build(HWND dialog)
     const int dpi = windowDpi(dialog);
     NONCLIENTMETRICSW metrics = {};
     if (nonClientMetricsForDpi(metrics, dpi)) font_.reset(CreateFontIndirectW(&metrics.lfMessageFont));
-    HDC dc = GetDC(dialog);
-    if (!dc) return false;
-    scope_exit release([&] { ReleaseDC(dialog, dc); });
+    const unique_window_dc dialogDC(dialog);
+    if (!dialogDC) return false;
+    const HDC dc = dialogDC.get();
     unique_select_object selected(dc, font_ ? static_cast<HGDIOBJ>(font_.get()) : GetStockObject(DEFAULT_GUI_FONT));
 
     const MessageLayout layout = measure(dc, dpi);

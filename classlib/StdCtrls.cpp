@@ -7,16 +7,9 @@
 
 namespace {
 // The screen's device context for measuring, released at the end of the scope.
-class ScreenDC {
+class ScreenDC : public unique_window_dc {
 public:
-    ScreenDC() : dc_(GetDC(nullptr)) {}
-    ~ScreenDC() { ReleaseDC(nullptr, dc_); }
-    ScreenDC(const ScreenDC&) = delete;
-    ScreenDC& operator=(const ScreenDC&) = delete;
-    HDC get() const { return dc_; }
-
-private:
-    HDC dc_;
+    ScreenDC() : unique_window_dc(nullptr) {}
 };
 
 // One line of a label's text with the advance of each of its characters.

@@ -1,4 +1,5 @@
-// Move-only owners of Win32 handles, a scope guard and a COM apartment bracket.
+// Move-only owners of Win32 handles (kernel, GDI, window, registry and the three kinds of
+// device context), a scope guard and a COM apartment bracket.
 #pragma once
 
 #include <windows.h>
@@ -118,6 +119,12 @@ struct find_search {
     static type empty() { return INVALID_HANDLE_VALUE; }
     static void close(type h) { checkHandleClosed(FindClose(h) != FALSE, "FindClose"); }
 };
+// A device context made by CreateCompatibleDC or CreateDC, deleted with DeleteDC.
+struct memory_dc {
+    using type = HDC;
+    static type empty() { return nullptr; }
+    static void close(type h) { DeleteDC(h); }
+};
 // Only keys we opened ourselves: the predefined roots (HKEY_CURRENT_USER, ...) are never closed.
 struct registry_key {
     using type = HKEY;
@@ -138,6 +145,60 @@ using unique_hmenu = unique_any<handle_traits::menu>;
 using unique_hlocal = unique_any<handle_traits::local_memory>;
 using unique_hkey = unique_any<handle_traits::registry_key>;
 using unique_hfind = unique_any<handle_traits::find_search>;
+using unique_memory_dc = unique_any<handle_traits::memory_dc>;
+
+// A window's device context (the screen's for no window) from GetDC, given back with
+// ReleaseDC to the window it came from. get() is null when GetDC failed.
+class unique_window_dc {
+public:
+    unique_window_dc() = default;
+    explicit unique_window_dc(HWND window) : window_(window), dc_(GetDC(window)) {}
+    ~unique_window_dc() { reset(); }
+    unique_window_dc(unique_window_dc&& other) noexcept
+        : window_(other.window_), dc_(std::exchange(other.dc_, nullptr)) {}
+    unique_window_dc& operator=(unique_window_dc&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            window_ = other.window_;
+            dc_ = std::exchange(other.dc_, nullptr);
+        }
+        return *this;
+    }
+    unique_window_dc(const unique_window_dc&) = delete;
+    unique_window_dc& operator=(const unique_window_dc&) = delete;
+
+    HDC get() const { return dc_; }
+    explicit operator bool() const { return dc_ != nullptr; }
+    void reset()
+    {
+        if (dc_) ReleaseDC(window_, std::exchange(dc_, nullptr));
+    }
+
+private:
+    HWND window_ = nullptr;
+    HDC dc_ = nullptr;
+};
+
+// WM_PAINT's device context: BeginPaint when made, EndPaint when the scope ends (also when
+// BeginPaint gave no context, as the paint message must still be ended).
+class unique_paint_dc {
+public:
+    explicit unique_paint_dc(HWND window) : window_(window), dc_(BeginPaint(window, &paint_)) {}
+    ~unique_paint_dc() { EndPaint(window_, &paint_); }
+    unique_paint_dc(const unique_paint_dc&) = delete;
+    unique_paint_dc& operator=(const unique_paint_dc&) = delete;
+
+    HDC get() const { return dc_; }
+    explicit operator bool() const { return dc_ != nullptr; }
+    const PAINTSTRUCT& paint() const { return paint_; }
+    const RECT& area() const { return paint_.rcPaint; }
+
+private:
+    HWND window_;
+    PAINTSTRUCT paint_ = {};
+    HDC dc_;
+};
 
 // Runs a callable when the scope ends.
 template <class F>

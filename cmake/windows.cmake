@@ -36,7 +36,7 @@ target_link_libraries(language PUBLIC winutil)
 # The log viewer sits above the language manager, which it uses.
 sorted_glob(LOGVIEWER_SOURCES logviewer/*.cpp)
 add_library(logviewer STATIC ${LOGVIEWER_SOURCES})
-target_link_libraries(logviewer PUBLIC language)
+target_link_libraries(logviewer PUBLIC language delayed_oleacc)
 
 # The setup process's state that the wizard reads and start-up decides: privilege level,
 # exit code.

@@ -1,5 +1,10 @@
 // The language manager TLanguage: language files, form translation, the localised
 // message dialog, and the language globals (formsList, languageObj).
+//
+// Errors in language/: a language file that cannot be used is a result (false) and, unless
+// the call is silent, a message box (through TLanguage::MessageDlg, which builds on
+// classlib's showMessageBox); a geometry value that is not a number is an EConvertError.
+// The functions that may show a box say so below; the others return their results.
 #pragma once
 
 #include "Dialogs.h"
@@ -9,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 // Sent to the host's main form after a language file was loaded (both parameters 0).
@@ -34,7 +40,7 @@ using TLanguageMenuMeasureHandler = std::function<void(TObject* sender, TCanvas*
 class TLanguage : public TComponent {
 public:
     // Builds the tables, then loads the system locale's language (silently) and the INI
-    // setting's (with messages). mainForm is required; mainMenu, imageList and
+    // setting's (shows a message box when that fails). mainForm is required; mainMenu, imageList and
     // baseStringTable may be null.
     TLanguage(UnicodeString iniFilePath, UnicodeString languageFolder, UnicodeString filePrefix,
               UnicodeString formsNodeName, TForm* mainForm, TMainMenu* mainMenu, TImageList* imageList,
@@ -67,13 +73,13 @@ public:
     // languageByName; only codes with a flag are taken. False when the folder cannot be listed.
     bool createLanguageMaps();
     // currentLanguage from the INI setting (when the file exists: its first two characters,
-    // trimmed, lower case), then loads it with messages and rebuilds the submenu. When that
+    // trimmed, lower case), then loads it (a failure shows a message box) and rebuilds the submenu. When that
     // load fails, the language of the file in use stays current (English when none is).
     void setLanguageFromIni(UnicodeString iniFile);
     // Rebuilds the "Language" submenu of the main form's menu and its images.
     void setMenuLanguageItemImage();
-    // Click handler of a language menu item: loads its language, translates the forms and
-    // writes the current code to the INI file.
+    // Click handler of a language menu item: loads its language (a failure shows a message
+    // box), translates the forms and writes the current code to the INI file.
     void selectLanguage(TObject* Sender);
     // Translates every form of formsList again and rebuilds the submenu.
     void setAllFormsNewLanguage();
@@ -93,7 +99,8 @@ public:
     // hints and geometry from the file's forms section and posts WM_FORM_TRANSLATED to
     // mainForm. False for a null form, without an active document, or when the forms
     // section has no child list. A geometry value that is not an integer raises
-    // EConvertError; what was applied before stays applied.
+    // EConvertError; what was applied before stays applied. A text entry whose number is
+    // not an integer shows a message box and is left out.
     bool setFormLanguageStrings(TForm* form);
 
     // A modal message box whose title and button captions come from stringResList
@@ -115,12 +122,14 @@ public:
     UnicodeString iniFilePath;
     // The loaded language file; empty until a load succeeds.
     Xml::IXMLDocumentPtr xmlDoc;
-    // The codes that have a flag, in flag-image order, and their display names.
+    // The codes that have a flag, in flag-image order, and their display names. The manager
+    // owns both lists (ownedCountryCodes_, ownedCountryNames_); these point at them.
     TStringList* countryCodes = nullptr;
     TStringList* countryNames = nullptr;
     // Images the host's image list held before the flags were appended; 0 without one.
     int flagImageOffset = 0;
-    // The flag images; null while the program carries none.
+    // The flag images; null while the program carries none. Owned by the manager
+    // (ownedCountryImages_); this points at them.
     TImageList* countryImages = nullptr;
     // The host's main form; receives the notifications.
     TForm* mainForm = nullptr;
@@ -143,6 +152,9 @@ public:
 private:
     // The code of the file in xmlDoc.
     UnicodeString loadedLanguage;
+    std::unique_ptr<TStringList> ownedCountryCodes_;
+    std::unique_ptr<TStringList> ownedCountryNames_;
+    std::unique_ptr<TImageList> ownedCountryImages_;
 
     // EConvertError for the first geometry value of the forms section that is not an
     // integer, exactly the values that setFormLanguageStrings converts.

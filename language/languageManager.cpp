@@ -2,6 +2,7 @@
 // the INI setting.
 #include "language/TLanguageSrc.h"
 
+#include "ImgList.h"
 #include "language/languageTables.h"
 #include "winutil/folderEntries.h"
 #include "winutil/iniFile.h"
@@ -58,19 +59,14 @@ TLanguage::TLanguage(unsigned long systemLocaleId, UnicodeString aIniFilePath, U
     setLanguageFromIni(iniFilePath);
 }
 
-TLanguage::~TLanguage()
-{
-    delete countryCodes;
-    delete countryNames;
-    releaseFlagImages();
-}
+TLanguage::~TLanguage() { releaseFlagImages(); }
 
 void TLanguage::createCountryList()
 {
-    delete countryCodes;
-    delete countryNames;
-    countryCodes = new TStringList();
-    countryNames = new TStringList();
+    ownedCountryCodes_ = std::make_unique<TStringList>();
+    ownedCountryNames_ = std::make_unique<TStringList>();
+    countryCodes = ownedCountryCodes_.get();
+    countryNames = ownedCountryNames_.get();
     for (const UnicodeString& code : builtinCountryCodes()) countryCodes->Add(code);
     for (const UnicodeString& name : builtinCountryNames()) countryNames->Add(name);
     lcidToCode = builtinLcidToCode();

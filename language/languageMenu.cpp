@@ -8,7 +8,9 @@
 void TLanguage::loadFlagImages()
 {
     auto images = std::make_unique<TImageList>(nullptr);
-    if (images->LoadFromResourceName(GetModuleHandleW(nullptr), _D("TIMAGELIST"))) countryImages = images.release();
+    if (!images->LoadFromResourceName(GetModuleHandleW(nullptr), _D("TIMAGELIST"))) return;
+    ownedCountryImages_ = std::move(images);
+    countryImages = ownedCountryImages_.get();
 }
 
 void TLanguage::appendFlagImages(TImageList* imageList)
@@ -19,8 +21,8 @@ void TLanguage::appendFlagImages(TImageList* imageList)
 
 void TLanguage::releaseFlagImages()
 {
-    delete countryImages;
     countryImages = nullptr;
+    ownedCountryImages_.reset();
 }
 
 void TLanguage::setMenuLanguageItemImage()

@@ -54,7 +54,7 @@ int TLanguage::MessageDlg(const UnicodeString& message, TMsgDlgType type, TMsgDl
         if (buttons.Contains(entry.button))
             request.buttonCaptions.emplace_back(entry.button, stringResList[entry.id]);
     request.defaultButton = defaultButton;
-    return modalUI().messageBox(request);
+    return showMessageBox(request);
 }
 
 int TLanguage::MessageDlg(const UnicodeString& message, TMsgDlgType type, TMsgDlgButtons buttons, int)

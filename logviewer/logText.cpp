@@ -1,14 +1,15 @@
+// A log file's bytes turned into the view's text, the worker that reads a big log, and the
+// bytes of a saved log (see logText.h).
 #include "logviewer/logText.h"
 
+#include "logviewer/utf16.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
 namespace {
-
-bool isHighSurrogate(WideChar c) { return c >= 0xD800 && c < 0xDC00; }
-bool isLowSurrogate(WideChar c) { return c >= 0xDC00 && c < 0xE000; }
 
 // Where a piece of UTF-8 may be cut: before a lead byte whose sequence the piece does not
 // hold to its end.
@@ -195,12 +196,12 @@ bool readLogPieces(HANDLE file, std::size_t pieceBytes, const std::function<void
 
 // ---------------------------------------------------------------- TLogLoader
 
-TLogLoader::TLogLoader(HANDLE file, std::size_t pieceBytes, std::size_t largestPieceBytes,
+TLogLoader::TLogLoader(unique_hfile file, std::size_t pieceBytes, std::size_t largestPieceBytes,
                        std::function<void()> pieceReady)
-    : file_(file), pieceReady_(std::move(pieceReady))
+    : file_(std::move(file)), pieceReady_(std::move(pieceReady))
 {
     LARGE_INTEGER size = {};
-    if (GetFileSizeEx(file_, &size) && size.QuadPart > 0) fileSize_ = static_cast<unsigned long long>(size.QuadPart);
+    if (GetFileSizeEx(file_.get(), &size) && size.QuadPart > 0) fileSize_ = static_cast<unsigned long long>(size.QuadPart);
     worker_ = std::thread([this, pieceBytes, largestPieceBytes] { run(pieceBytes, largestPieceBytes); });
 }
 
@@ -212,7 +213,7 @@ TLogLoader::~TLogLoader()
     }
     taken_.notify_all();
     if (worker_.joinable()) worker_.join();
-    CloseHandle(file_);
+    // The file closes with file_, after the worker has stopped reading it.
 }
 
 void TLogLoader::run(std::size_t pieceBytes, std::size_t largestPieceBytes)
@@ -220,7 +221,7 @@ void TLogLoader::run(std::size_t pieceBytes, std::size_t largestPieceBytes)
     bool ok = false;
     try {
         ok = readLogPieces(
-            file_, pieceBytes,
+            file_.get(), pieceBytes,
             [this](WideStdString&& piece) {
                 {
                     std::unique_lock<std::mutex> lock(mutex_);
@@ -288,4 +289,55 @@ bool TLogLoader::waitNext(WideStdString& piece)
     pieces_.pop_front();
     taken_.notify_all();
     return true;
+}
+
+// ---------------------------------------------------------------- saving
+
+std::string savedLogBytes(const WideChar* text, std::size_t length)
+{
+    std::string bytes;
+    if (length == 0) return bytes;
+    const bool endLine = text[length - 1] != L'\n' && text[length - 1] != L'\r';
+    // The conversion counts in int: a text of any length goes in steps, a pair of surrogates
+    // never cut.
+    constexpr std::size_t step = 1 << 26;
+    auto inSteps = [&](auto&& convert) {
+        for (std::size_t at = 0; at < length;) {
+            std::size_t count = std::min(step, length - at);
+            if (at + count < length && isHighSurrogate(text[at + count - 1])) --count;
+            if (!convert(text + at, static_cast<int>(count))) return false;
+            at += count;
+        }
+        return true;
+    };
+    std::size_t total = 0;
+    const bool ansi = inSteps([&](const WideChar* from, int count) {
+        BOOL lost = FALSE;
+        const int made = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, from, count, nullptr, 0, nullptr, &lost);
+        total += static_cast<std::size_t>(std::max(made, 0));
+        return made > 0 && !lost;
+    });
+    if (ansi) {
+        bytes.resize(total);
+        std::size_t at = 0;
+        const bool made = inSteps([&](const WideChar* from, int count) {
+            BOOL lost = FALSE;
+            const int got = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, from, count, &bytes[at],
+                                                static_cast<int>(std::min<std::size_t>(total - at, INT_MAX)), nullptr, &lost);
+            at += static_cast<std::size_t>(std::max(got, 0));
+            return got > 0 && !lost;
+        });
+        if (made && at == total) {
+            if (endLine) bytes += "\r\n";
+            return bytes;
+        }
+    }
+    bytes.assign("\xFF\xFE");
+    bytes.resize(2 + length * 2);
+    for (std::size_t i = 0; i < length; ++i) {
+        bytes[2 + 2 * i] = static_cast<char>(text[i] & 0xFF);
+        bytes[3 + 2 * i] = static_cast<char>((text[i] >> 8) & 0xFF);
+    }
+    if (endLine) bytes.append("\r\0\n\0", 4);
+    return bytes;
 }

@@ -1,9 +1,11 @@
-// A log file's bytes turned into the text the log viewer's memo shows, in one pass over the
-// file in pieces: the encoding by its mark, every line ended by CR LF, and characters the
-// edit control cannot show replaced by a visible placeholder.
+// A log file's bytes turned into the text the log viewer's view shows, in one pass over the
+// file in pieces: the encoding by its mark, every line ended by CR LF, and characters that
+// would hide text or are no characters replaced by a visible placeholder; and the bytes of a
+// saved log. Failures are results (false, an invalid handle); nothing here shows a box.
 #pragma once
 
 #include "UString.h"
+#include "WinHandle.h"
 
 #include <windows.h>
 
@@ -16,18 +18,18 @@
 #include <string>
 #include <thread>
 
-// Shown instead of a character that the edit control cannot show: a NUL (which would end
-// the control's text there and hide everything after it), half of a surrogate pair, and a
-// byte sequence that is no character of the file's encoding.
+// Shown instead of a character that cannot be shown as it is: a NUL (which would end the
+// text there for every reader of WM_GETTEXT and hide everything after it), half of a
+// surrogate pair, and a byte sequence that is no character of the file's encoding.
 constexpr WideChar logPlaceholder = 0xFFFD;
 
 // The encoding of a log file by its first bytes: a UTF-8 or UTF-16LE byte-order mark, and
 // otherwise the ANSI code page (as text files without a mark are read everywhere here).
 enum class TLogEncoding { Ansi, Utf8, Utf16 };
 
-// Turns the bytes of one file, given in pieces of any size, into the memo's text. Lines end
+// Turns the bytes of one file, given in pieces of any size, into the view's text. Lines end
 // in CR LF whatever ended them in the file (CR LF, CR or LF), and the last line is ended
-// too, as the memo lines of the file would be. Each piece is converted and appended in one
+// too, as the lines of the file would be. Each piece is converted and appended in one
 // step; a character cut by a piece's end waits for the next piece.
 class TLogTextDecoder {
 public:
@@ -64,14 +66,14 @@ HANDLE openLogForReading(const UnicodeString& fileName);
 
 // Reads a file on a worker thread into pieces that the window thread takes as they come.
 // The worker keeps at most two pieces ahead of the taker, so that the text is not held
-// twice, once in pieces and once in the memo. It touches no window; destroying the loader
+// twice, once in pieces and once in the view. It touches no window; destroying the loader
 // stops and waits for it.
 class TLogLoader {
 public:
     // Takes the open file over. The pieces as readLogPieces makes them. `pieceReady`, when
     // given, is called on the worker thread after each piece and at the end (a window thread
     // that takes the pieces can be woken by a posted message rather than wait for a timer).
-    TLogLoader(HANDLE file, std::size_t pieceBytes, std::size_t largestPieceBytes,
+    TLogLoader(unique_hfile file, std::size_t pieceBytes, std::size_t largestPieceBytes,
                std::function<void()> pieceReady = nullptr);
     ~TLogLoader();
     TLogLoader(const TLogLoader&) = delete;
@@ -92,7 +94,7 @@ public:
 
 private:
     void run(std::size_t pieceBytes, std::size_t largestPieceBytes);
-    HANDLE file_;
+    unique_hfile file_;
     std::function<void()> pieceReady_;
     unsigned long long fileSize_ = 0;
     std::atomic<bool> cancel_{false};
@@ -105,3 +107,9 @@ private:
     bool succeeded_ = false;
     std::thread worker_;
 };
+
+// The bytes of a saved log: ANSI when the code page has every character (best-fit letters
+// do not count), otherwise UTF-16 with its mark; saving never turns letters into question
+// marks. Made straight from the view's text, which is not copied; every line ends with a
+// line break, the last one too.
+std::string savedLogBytes(const WideChar* text, std::size_t length);

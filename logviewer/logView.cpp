@@ -1,9 +1,12 @@
+// The log view: its text, measuring, painting and scrolling; the window's messages are in
+// logViewMessages.cpp, the caret's moves are TLogCaret's (logCaret.h).
 #include "logviewer/logView.h"
 
+#include "logviewer/logViewAccessible.h"
+#include "logviewer/utf16.h"
 #include "SysUtils.h"
 #include "WinHandle.h"
 
-#include <windowsx.h>
 
 #include <algorithm>
 #include <climits>
@@ -11,13 +14,6 @@
 #include <vector>
 
 namespace {
-
-// Stores a handled message's result.
-bool answer(LRESULT& result, LRESULT value)
-{
-    result = value;
-    return true;
-}
 
 // Characters measured or drawn in one call of the text functions: a line of millions of
 // characters (a log without line breaks) is walked in runs and drawn only where it shows.
@@ -27,34 +23,15 @@ constexpr std::size_t longestRun = 1024;
 constexpr std::size_t measuredLineLength = 4096;
 // No line is laid out further to the right than this (pixels).
 constexpr int widestLine = 1 << 30;
-// While the mouse selects outside the view, the view scrolls on at this pace.
-constexpr UINT_PTR dragTimer = 1;
-constexpr UINT dragMilliseconds = 50;
 
-bool isHighSurrogate(WideChar c) { return c >= 0xD800 && c < 0xDC00; }
-bool isLowSurrogate(WideChar c) { return c >= 0xDC00 && c < 0xE000; }
-bool isBlank(WideChar c) { return c == L' ' || c == L'\t'; }
-
-// A device context of a window (the screen's for none), and one with a font selected.
-struct WindowDC {
-    HWND window;
-    HDC dc;
-    explicit WindowDC(HWND w) : window(w), dc(GetDC(w)) {}
-    ~WindowDC()
-    {
-        if (dc) ReleaseDC(window, dc);
-    }
-    WindowDC(const WindowDC&) = delete;
-    WindowDC& operator=(const WindowDC&) = delete;
-};
-
+// A device context of a window (the screen's for none) with a font selected.
 class FontDC {
 public:
-    FontDC(HWND window, HFONT font) : dc_(window), font_(dc_.dc, font) {}
-    HDC get() const { return dc_.dc; }
+    FontDC(HWND window, HFONT font) : dc_(window), font_(dc_.get(), font) {}
+    HDC get() const { return dc_.get(); }
 
 private:
-    WindowDC dc_;
+    unique_window_dc dc_;
     unique_select_object font_;  // put back before the context is released
 };
 
@@ -95,15 +72,6 @@ void walkLine(HDC dc, const WideChar* text, std::size_t length, int tabWidth, Vi
         i = run.to;
     }
 }
-
-// A memory device context for drawing one line before it is shown.
-struct MemoryDC {
-    HDC dc;
-    explicit MemoryDC(HDC like) : dc(CreateCompatibleDC(like)) {}
-    ~MemoryDC() { if (dc) DeleteDC(dc); }
-    MemoryDC(const MemoryDC&) = delete;
-    MemoryDC& operator=(const MemoryDC&) = delete;
-};
 
 }  // namespace
 
@@ -177,7 +145,7 @@ void TLogViewLines::SetText(const UnicodeString& text) { view_.SetText(text); }
 
 // ---------------------------------------------------------------- TLogView
 
-TLogView::TLogView(TComponent* owner) : TWinControl(owner), lines_(*this)
+TLogView::TLogView(TComponent* owner) : TWinControl(owner), lines_(*this), caret_(text_, *this)
 {
     TabStop = true;
     color_ = clWindow;
@@ -269,11 +237,13 @@ void TLogView::textReplaced()
     topLine_ = 0;
     scrollX_ = 0;
     widest_ = 0;
-    anchor_ = caret_ = 0;
-    goalX_ = -1;
+    caret_.select(0, 0);
     updateScrollBars();
     placeCaret();
-    if (handle_) InvalidateRect(handle_, nullptr, FALSE);
+    if (handle_) {
+        InvalidateRect(handle_, nullptr, FALSE);
+        notifyLogViewValue(handle_);
+    }
     if (OnChange) OnChange(this);
 }
 
@@ -290,6 +260,7 @@ bool TLogView::Append(const WideChar* text, std::size_t length)
         RECT changed = {0, y, clientPixelWidth(), clientPixelHeight()};
         InvalidateRect(handle_, &changed, FALSE);
     }
+    if (handle_) notifyLogViewValue(handle_);
     if (OnChange) OnChange(this);
     return true;
 }
@@ -372,19 +343,21 @@ void TLogView::paint(HDC target, const RECT& area)
     const int height = metrics().lineHeight;
     if (width <= 0) return;
     // Each line is drawn in a bitmap of one line and then shown, so that nothing flickers.
-    MemoryDC memory(target);
+    unique_memory_dc memoryDC(CreateCompatibleDC(target));
     unique_hbitmap bitmap(CreateCompatibleBitmap(target, width, height));
-    if (!memory.dc || !bitmap) return;
-    unique_select_object selectBitmap(memory.dc, bitmap.get());
-    unique_select_object selectFont(memory.dc, font_.Handle());
-    const bool showSelection = Focused() && anchor_ != caret_;
+    if (!memoryDC || !bitmap) return;
+    const HDC memory = memoryDC.get();
+    // Put back before the context is deleted (declared after it, so gone first).
+    unique_select_object selectBitmap(memory, bitmap.get());
+    unique_select_object selectFont(memory, font_.Handle());
+    const bool showSelection = Focused() && caret_.hasSelection();
     int widest = widest_;
     const std::size_t first = topLine_ + static_cast<std::size_t>(std::max(0L, area.top) / height);
     int y = static_cast<int>(first - topLine_) * height;
     for (std::size_t line = first; line < text_.lineCount() && y < area.bottom; ++line, y += height) {
-        paintLine(memory.dc, line, 0, width, showSelection);
-        BitBlt(target, 0, y, width, height, memory.dc, 0, 0, SRCCOPY);
-        widest = std::max(widest, lineWidth(memory.dc, line));
+        paintLine(memory, line, 0, width, showSelection);
+        BitBlt(target, 0, y, width, height, memory, 0, 0, SRCCOPY);
+        widest = std::max(widest, lineWidth(memory, line));
     }
     if (y < area.bottom) {
         RECT rest = {0, y, width, area.bottom};
@@ -480,12 +453,13 @@ void TLogView::scrollTo(long long topLine, long long scrollX)
 
 void TLogView::ensureCaretVisible()
 {
-    const std::size_t line = text_.lineOf(caret_);
+    const std::size_t caret = caret_.caret();
+    const std::size_t line = text_.lineOf(caret);
     const auto page = static_cast<std::size_t>(PageLines());
     std::size_t top = topLine_;
     if (line < top) top = line;
     else if (line >= top + page) top = line - page + 1;
-    const int x = xOfColumn(line, caret_ - text_.lineStart(line));
+    const int x = xOfColumn(line, caret - text_.lineStart(line));
     const int visible = clientPixelWidth() - 2 * metrics().margin;
     int scrollX = scrollX_;
     if (x < scrollX) scrollX = std::max(0, x - visible / 4);
@@ -500,14 +474,15 @@ void TLogView::ensureCaretVisible()
 void TLogView::placeCaret()
 {
     if (!caretShown_ || !handle_) return;
-    const std::size_t line = text_.lineOf(caret_);
+    const std::size_t caret = caret_.caret();
+    const std::size_t line = text_.lineOf(caret);
     const long long row = static_cast<long long>(line) - static_cast<long long>(topLine_);
     const int height = metrics().lineHeight;
     if (row < -1 || row > PageLines() + 1) {
         SetCaretPos(-height * 4, -height * 4);  // out of view
         return;
     }
-    const int x = metrics().margin - scrollX_ + xOfColumn(line, caret_ - text_.lineStart(line));
+    const int x = metrics().margin - scrollX_ + xOfColumn(line, caret - text_.lineStart(line));
     SetCaretPos(x, static_cast<int>(row) * height);
 }
 
@@ -515,74 +490,29 @@ void TLogView::placeCaret()
 
 void TLogView::SetSelection(std::size_t anchor, std::size_t caret)
 {
-    anchor_ = std::min(anchor, text_.length());
-    caret_ = std::min(caret, text_.length());
-    goalX_ = -1;
+    caret_.select(anchor, caret);
     placeCaret();
-    if (handle_) InvalidateRect(handle_, nullptr, FALSE);
+    if (handle_) {
+        InvalidateRect(handle_, nullptr, FALSE);
+        notifyLogViewSelection(handle_);
+    }
 }
 
-void TLogView::moveCaret(std::size_t position, bool extend, bool keepGoalX)
+void TLogView::ShowFrom(std::size_t position)
 {
-    if (!keepGoalX) goalX_ = -1;
-    const bool selectionShown = anchor_ != caret_;
-    caret_ = position;
-    if (!extend) anchor_ = position;
+    const bool selectionWasShown = caret_.hasSelection();
+    caret_.moveTo(position, false);
+    scrollTo(static_cast<long long>(text_.lineOf(caret_.caret())), 0);
+    caretMoved(selectionWasShown);
+}
+
+void TLogView::caretMoved(bool selectionWasShown)
+{
     ensureCaretVisible();
     placeCaret();
-    if (handle_ && (selectionShown || anchor_ != caret_)) InvalidateRect(handle_, nullptr, FALSE);
-}
-
-std::size_t TLogView::charLeft(std::size_t position) const
-{
-    if (position == 0) return 0;
-    const std::size_t line = text_.lineOf(position);
-    if (position == text_.lineStart(line)) return text_.lineEnd(line - 1);
-    const WideChar* text = text_.data();
-    --position;
-    if (position > 0 && isLowSurrogate(text[position]) && isHighSurrogate(text[position - 1])) --position;
-    return position;
-}
-
-std::size_t TLogView::charRight(std::size_t position) const
-{
-    const std::size_t line = text_.lineOf(position);
-    if (position >= text_.lineEnd(line)) return line + 1 < text_.lineCount() ? text_.lineStart(line + 1) : position;
-    const WideChar* text = text_.data();
-    ++position;
-    if (position < text_.lineEnd(line) && isLowSurrogate(text[position]) && isHighSurrogate(text[position - 1]))
-        ++position;
-    return position;
-}
-
-// Words are what lies between blanks; a line's end is a stop of its own.
-std::size_t TLogView::wordLeft(std::size_t position) const
-{
-    const std::size_t start = text_.lineStart(text_.lineOf(position));
-    if (position == start) return charLeft(position);
-    const WideChar* text = text_.data();
-    while (position > start && isBlank(text[position - 1])) --position;
-    while (position > start && !isBlank(text[position - 1])) --position;
-    return position;
-}
-
-std::size_t TLogView::wordRight(std::size_t position) const
-{
-    const std::size_t end = text_.lineEnd(text_.lineOf(position));
-    if (position >= end) return charRight(position);
-    const WideChar* text = text_.data();
-    while (position < end && !isBlank(text[position])) ++position;
-    while (position < end && isBlank(text[position])) ++position;
-    return position;
-}
-
-std::size_t TLogView::lineMove(std::size_t position, long long lines)
-{
-    const std::size_t line = text_.lineOf(position);
-    if (goalX_ < 0) goalX_ = xOfColumn(line, position - text_.lineStart(line));
-    const long long last = static_cast<long long>(text_.lineCount()) - 1;
-    const auto target = static_cast<std::size_t>(std::clamp(static_cast<long long>(line) + lines, 0LL, last));
-    return text_.lineStart(target) + columnAtX(target, goalX_);
+    if (!handle_) return;
+    if (selectionWasShown || caret_.hasSelection()) InvalidateRect(handle_, nullptr, FALSE);
+    notifyLogViewSelection(handle_);
 }
 
 bool TLogView::CopyToClipboard()
@@ -608,42 +538,6 @@ bool TLogView::CopyToClipboard()
 }
 
 // ---- keyboard and mouse
-
-bool TLogView::keyDown(WPARAM key)
-{
-    const bool shift = GetKeyState(VK_SHIFT) < 0;
-    const bool control = GetKeyState(VK_CONTROL) < 0;
-    // Without Shift, left and right first end a selection at its side.
-    const bool collapse = !shift && !control && anchor_ != caret_;
-    const std::size_t lineOfCaret = text_.lineOf(caret_);
-    const long long page = PageLines();
-    switch (key) {
-    case VK_LEFT: moveCaret(collapse ? SelStart() : control ? wordLeft(caret_) : charLeft(caret_), shift); return true;
-    case VK_RIGHT: moveCaret(collapse ? SelEnd() : control ? wordRight(caret_) : charRight(caret_), shift); return true;
-    case VK_UP: moveCaret(lineMove(caret_, -1), shift, true); return true;
-    case VK_DOWN: moveCaret(lineMove(caret_, 1), shift, true); return true;
-    case VK_PRIOR:
-    case VK_NEXT: {
-        const long long by = key == VK_PRIOR ? -page : page;
-        const std::size_t target = lineMove(caret_, by);
-        scrollTo(static_cast<long long>(topLine_) + by, scrollX_);
-        moveCaret(target, shift, true);
-        return true;
-    }
-    case VK_HOME: moveCaret(control ? 0 : text_.lineStart(lineOfCaret), shift); return true;
-    case VK_END: moveCaret(control ? text_.length() : text_.lineEnd(lineOfCaret), shift); return true;
-    case 'A':
-        if (!control) return false;
-        SelectAll();
-        return true;
-    case 'C':
-    case VK_INSERT:
-        if (!control) return false;
-        CopyToClipboard();
-        return true;
-    default: return false;
-    }
-}
 
 void TLogView::mouseWheel(int delta, bool horizontal)
 {
@@ -685,199 +579,4 @@ void TLogView::scrollBarMessage(int bar, WORD code)
     }
     if (vertical) scrollTo(position, scrollX_);
     else scrollTo(static_cast<long long>(topLine_), position);
-}
-
-void TLogView::dragTo(int x, int y) { moveCaret(positionAt(x, y), true); }
-
-// The text as a window's text: read, replaced, and the font it is drawn in.
-bool TLogView::textMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
-{
-    switch (message) {
-    case WM_GETTEXTLENGTH: return answer(result, static_cast<LRESULT>(text_.length()));
-    case WM_GETTEXT: {
-        if (wParam == 0 || !lParam) return answer(result, 0);
-        const std::size_t count = std::min<std::size_t>(text_.length(), wParam - 1);
-        auto* out = reinterpret_cast<WideChar*>(lParam);
-        std::memcpy(out, text_.data(), count * sizeof(WideChar));
-        out[count] = L'\0';
-        return answer(result, static_cast<LRESULT>(count));
-    }
-    case WM_SETTEXT:
-        SetText(lParam ? UnicodeString(reinterpret_cast<const WideChar*>(lParam)) : UnicodeString());
-        return answer(result, TRUE);
-    case WM_SETFONT:
-        metricsValid_ = false;
-        return answer(result, 0);
-    case WM_GETFONT: return answer(result, reinterpret_cast<LRESULT>(font_.Handle()));
-    default: return false;
-    }
-}
-
-// Painting, sizing and scrolling.
-bool TLogView::windowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
-{
-    switch (message) {
-    case WM_ERASEBKGND: return answer(result, 1);  // the painting fills every pixel
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(handle_, &ps);
-        if (dc) paint(dc, ps.rcPaint);
-        EndPaint(handle_, &ps);
-        return answer(result, 0);
-    }
-    case WM_SIZE: {
-        result = TWinControl::wndProc(message, wParam, lParam);
-        updateScrollBars();
-        scrollTo(static_cast<long long>(topLine_), scrollX_);
-        return true;
-    }
-    case WM_VSCROLL: scrollBarMessage(SB_VERT, LOWORD(wParam)); return answer(result, 0);
-    case WM_HSCROLL: scrollBarMessage(SB_HORZ, LOWORD(wParam)); return answer(result, 0);
-    case WM_MOUSEWHEEL: mouseWheel(GET_WHEEL_DELTA_WPARAM(wParam), false); return answer(result, 0);
-    case WM_MOUSEHWHEEL: mouseWheel(GET_WHEEL_DELTA_WPARAM(wParam), true); return answer(result, TRUE);
-    case WM_GETDLGCODE: {
-        LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL;
-        // Return stays in the text, as in a memo, rather than pressing a default button.
-        const auto* msg = reinterpret_cast<const MSG*>(lParam);
-        if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) code |= DLGC_WANTALLKEYS;
-        return answer(result, code);
-    }
-    default: return false;
-    }
-}
-
-// Keys, focus, the mouse and the clipboard; the text itself never changes by input.
-bool TLogView::inputMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
-{
-    switch (message) {
-    case WM_KEYDOWN:
-        if (keyDown(wParam)) return answer(result, 0);
-        return false;
-    case WM_CHAR: return answer(result, 0);  // read-only: no character changes the text
-    case WM_SETFOCUS:
-        CreateCaret(handle_, nullptr, 1, metrics().lineHeight);
-        caretShown_ = true;
-        placeCaret();
-        ShowCaret(handle_);
-        InvalidateRect(handle_, nullptr, FALSE);
-        return answer(result, 0);
-    case WM_KILLFOCUS:
-        caretShown_ = false;
-        DestroyCaret();
-        InvalidateRect(handle_, nullptr, FALSE);
-        return answer(result, 0);
-    case WM_SETCURSOR:
-        if (LOWORD(lParam) == HTCLIENT) {
-            ::SetCursor(LoadCursorW(nullptr, IDC_IBEAM));
-            return answer(result, TRUE);
-        }
-        return false;
-    case WM_LBUTTONDOWN:
-        ::SetFocus(handle_);
-        moveCaret(positionAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), (wParam & MK_SHIFT) != 0);
-        dragging_ = true;
-        SetCapture(handle_);
-        SetTimer(handle_, dragTimer, dragMilliseconds, nullptr);
-        return answer(result, 0);
-    case WM_LBUTTONDBLCLK: {
-        // The word under the mouse.
-        const std::size_t at = positionAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        const std::size_t line = text_.lineOf(at);
-        const WideChar* text = text_.data();
-        std::size_t from = at, to = at;
-        while (from > text_.lineStart(line) && !isBlank(text[from - 1])) --from;
-        while (to < text_.lineEnd(line) && !isBlank(text[to])) ++to;
-        SetSelection(from, to);
-        return answer(result, 0);
-    }
-    case WM_MOUSEMOVE:
-        if (dragging_) dragTo(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        return answer(result, 0);
-    case WM_TIMER:
-        if (wParam != dragTimer) return false;
-        if (dragging_) {
-            // Held outside the view: the selection goes on, and the view with it.
-            POINT at;
-            RECT client;
-            GetCursorPos(&at);
-            ScreenToClient(handle_, &at);
-            GetClientRect(handle_, &client);
-            if (!PtInRect(&client, at)) dragTo(at.x, at.y);
-        }
-        return answer(result, 0);
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-        if (dragging_) {
-            dragging_ = false;
-            KillTimer(handle_, dragTimer);
-            if (message == WM_LBUTTONUP) ReleaseCapture();
-        }
-        return answer(result, 0);
-    case WM_COPY: CopyToClipboard(); return answer(result, 0);
-    case WM_CUT:
-    case WM_PASTE:
-    case WM_CLEAR:
-    case WM_UNDO: return answer(result, 0);  // read-only
-    default: return false;
-    }
-}
-
-// The edit control's messages that read the text and the selection, and scroll.
-bool TLogView::editMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
-{
-    switch (message) {
-    case EM_GETSEL: {
-        if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(SelStart());
-        if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(SelEnd());
-        return answer(result, SelEnd() <= 0xFFFF ? MAKELRESULT(SelStart(), SelEnd()) : -1);
-    }
-    case EM_SETSEL: {
-        const auto from = static_cast<int>(wParam), to = static_cast<int>(lParam);
-        if (from < 0) SetSelection(caret_, caret_);
-        else SetSelection(static_cast<std::size_t>(from), to < 0 ? text_.length() : static_cast<std::size_t>(to));
-        return answer(result, 0);
-    }
-    case EM_GETLINECOUNT: return answer(result, static_cast<LRESULT>(text_.lineCount()));
-    case EM_GETFIRSTVISIBLELINE: return answer(result, static_cast<LRESULT>(topLine_));
-    case EM_LINEFROMCHAR:
-        return answer(result, static_cast<LRESULT>(text_.lineOf(
-                                  static_cast<int>(wParam) < 0 ? caret_ : std::min<std::size_t>(wParam, text_.length()))));
-    case EM_LINEINDEX: {
-        const std::size_t line = static_cast<int>(wParam) < 0 ? text_.lineOf(caret_) : wParam;
-        return answer(result, line < text_.lineCount() ? static_cast<LRESULT>(text_.lineStart(line)) : -1);
-    }
-    case EM_LINELENGTH:
-        return answer(result, static_cast<LRESULT>(text_.lineLength(text_.lineOf(
-                                  static_cast<int>(wParam) < 0 ? caret_ : std::min<std::size_t>(wParam, text_.length())))));
-    case EM_LINESCROLL:
-        scrollTo(static_cast<long long>(topLine_) + static_cast<int>(lParam),
-                 scrollX_ + static_cast<long long>(static_cast<int>(wParam)) * metrics().charWidth);
-        return answer(result, TRUE);
-    case EM_SCROLLCARET: ensureCaretVisible(); return answer(result, 0);
-    case EM_POSFROMCHAR: {
-        if (wParam > text_.length()) return answer(result, -1);
-        const std::size_t line = text_.lineOf(wParam);
-        const int x = metrics().margin - scrollX_ + xOfColumn(line, wParam - text_.lineStart(line));
-        const long long y = (static_cast<long long>(line) - static_cast<long long>(topLine_)) * metrics().lineHeight;
-        return answer(result, MAKELRESULT(static_cast<WORD>(x), static_cast<WORD>(y)));
-    }
-    case EM_CHARFROMPOS: {
-        const std::size_t at = positionAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        return answer(result, MAKELRESULT(static_cast<WORD>(at), static_cast<WORD>(text_.lineOf(at))));
-    }
-    default: return false;
-    }
-}
-
-LRESULT TLogView::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    LRESULT result = 0;
-    if (textMessage(message, wParam, lParam, result) || windowMessage(message, wParam, lParam, result) ||
-        inputMessage(message, wParam, lParam, result) || editMessage(message, wParam, lParam, result))
-        return result;
-    if (message == WM_DESTROY) {
-        if (dragging_) KillTimer(handle_, dragTimer);
-        dragging_ = false;
-    }
-    return TWinControl::wndProc(message, wParam, lParam);
 }

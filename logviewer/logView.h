@@ -1,11 +1,14 @@
 // The log viewer's text view: a read-only window that holds a text of any size once and
 // paints only the lines in view, with both scroll bars, selection by keyboard and mouse, and
 // copying. Its lines read like a memo's; WM_GETTEXT and the edit control's selection and
-// line messages are answered, so that tests and accessibility tools can read it.
+// line messages are answered, so that tests can read it, and WM_GETOBJECT gives
+// accessibility clients read-only text (logViewAccessible.h). The caret and the selection
+// are a TLogCaret; the view measures, paints and scrolls.
 #pragma once
 
 #include "Controls.h"
 #include "logviewer/lineBuffer.h"
+#include "logviewer/logCaret.h"
 
 class TLogView;
 
@@ -29,7 +32,7 @@ private:
     TLogView& view_;
 };
 
-class TLogView : public TWinControl {
+class TLogView : public TWinControl, private TLineMeasure {
 public:
     explicit TLogView(TComponent* owner);
     ~TLogView() override;
@@ -51,10 +54,13 @@ public:
     const TLineBuffer& Buffer() const { return text_; }
 
     // The selection as positions in the text (UTF-16 units); the caret is at its moving end.
-    std::size_t SelStart() const { return std::min(anchor_, caret_); }
-    std::size_t SelEnd() const { return std::max(anchor_, caret_); }
-    std::size_t Caret() const { return caret_; }
+    std::size_t SelStart() const { return caret_.selStart(); }
+    std::size_t SelEnd() const { return caret_.selEnd(); }
+    std::size_t Caret() const { return caret_.caret(); }
     void SetSelection(std::size_t anchor, std::size_t caret);
+    // The caret at `position`, nothing selected, and its line at the top of the view as far
+    // as the view scrolls (the start of a block that was just added).
+    void ShowFrom(std::size_t position);
     void SelectAll() { SetSelection(0, text_.length()); }
     // Copies the selection, or the whole text when nothing is selected. False when the
     // clipboard or the memory for it cannot be had.
@@ -86,8 +92,8 @@ private:
     int clientPixelWidth() const;
     int clientPixelHeight() const;
     // Pixels from a line's start to `column`, and the column nearest to `x` pixels.
-    int xOfColumn(std::size_t line, std::size_t column) const;
-    std::size_t columnAtX(std::size_t line, int x) const;
+    int xOfColumn(std::size_t line, std::size_t column) const override;
+    std::size_t columnAtX(std::size_t line, int x) const override;
     // The line's width where it is cheap to measure (otherwise an estimate from its length).
     int lineWidth(HDC dc, std::size_t line) const;
     // The position under a point of the client area; lines above or below the view count.
@@ -101,13 +107,8 @@ private:
     void placeCaret();
     void textReplaced();
 
-    // Moves the caret; `extend` keeps the anchor (a selection from there).
-    void moveCaret(std::size_t position, bool extend, bool keepGoalX = false);
-    std::size_t charLeft(std::size_t position) const;
-    std::size_t charRight(std::size_t position) const;
-    std::size_t wordLeft(std::size_t position) const;
-    std::size_t wordRight(std::size_t position) const;
-    std::size_t lineMove(std::size_t position, long long lines);
+    // After the caret moved: in view, placed, the selection painted, clients told.
+    void caretMoved(bool selectionWasShown);
     bool keyDown(WPARAM key);
     void mouseWheel(int delta, bool horizontal);
     void scrollBarMessage(int bar, WORD code);
@@ -116,7 +117,8 @@ private:
     // to the next one (and in the end to the base class).
     bool textMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     bool windowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
-    bool inputMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool inputMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result);
+    bool mouseMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     bool editMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
     TLineBuffer text_;
@@ -126,9 +128,7 @@ private:
     std::size_t topLine_ = 0;
     int scrollX_ = 0;
     int widest_ = 0;  // the widest line seen or estimated, in pixels
-    std::size_t anchor_ = 0;
-    std::size_t caret_ = 0;
-    int goalX_ = -1;  // the caret's x that up and down keep, -1 for none
+    TLogCaret caret_;
     int wheelRest_ = 0;
     bool dragging_ = false;
     bool caretShown_ = false;

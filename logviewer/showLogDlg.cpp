@@ -1,18 +1,16 @@
+// The log viewer's dialog: its controls, buttons, stored geometry, and the loading of its
+// log through TLogLoading.
 #include "logviewer/showLogDlg.h"
 
 #include "language/TLanguageSrc.h"
+#include "logviewer/logLoading.h"
 #include "logviewer/logText.h"
 #include "winutil/hostFiles.h"
 #include "winutil/iniFile.h"
-#include "winutil/process.h"
-#include "winutil/registry.h"
 #include "WinHandle.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
-
-std::map<UnicodeString, formMap> logFormMapList;
 
 namespace {
 
@@ -25,104 +23,11 @@ void showBox(const UnicodeString& text, TMsgDlgType type, TMsgDlgButtons buttons
     TLanguage::MessageDlg(text, type, buttons, mbOK);
 }
 
-// A log of at most this size is loaded at once; a bigger one in pieces: a small first one,
-// so that the log's start is shown at once, then each twice as big, up to a 32nd of the
-// log but at most 1 MB. Every piece costs the edit control a walk through all the lines it
-// holds, so their number stays small; each costs it the layout of its own lines, the time
-// in which the window does not answer.
-constexpr long long loadAtOnceBytes = 256 * 1024;
-constexpr std::size_t pieceBytes = 64 * 1024;
-std::size_t largestPiece(long long fileBytes)
-{
-    return std::clamp<std::size_t>(static_cast<std::size_t>(fileBytes / 32), pieceBytes, 1 << 20);
-}
-// The memo takes its pieces when the worker posts that one is ready, and at a timer's tick
+// The view takes its pieces when the worker posts that one is ready, and at a timer's tick
 // besides; one turn takes pieces for at most this long before the window's other messages.
 constexpr UINT_PTR loadTimer = 0x4C6F;
 constexpr UINT pieceReadyMessage = WM_APP + 0x4C6;
-constexpr DWORD tickMilliseconds = 30;
-
-// The bytes of a saved log: ANSI when the code page has every character (best-fit letters
-// do not count), otherwise UTF-16 with its mark; saving never turns letters into question
-// marks. Made straight from the memo's text, which is not copied; every line ends with a
-// line break, the last one too.
-std::string savedBytes(const WideChar* text, std::size_t length)
-{
-    std::string bytes;
-    if (length == 0) return bytes;
-    const bool endLine = text[length - 1] != L'\n' && text[length - 1] != L'\r';
-    // The conversion counts in int: a text of any length goes in steps, a pair of surrogates
-    // never cut.
-    constexpr std::size_t step = 1 << 26;
-    auto inSteps = [&](auto&& convert) {
-        for (std::size_t at = 0; at < length;) {
-            std::size_t count = std::min(step, length - at);
-            if (at + count < length && text[at + count - 1] >= 0xD800 && text[at + count - 1] < 0xDC00) --count;
-            if (!convert(text + at, static_cast<int>(count))) return false;
-            at += count;
-        }
-        return true;
-    };
-    std::size_t total = 0;
-    const bool ansi = inSteps([&](const WideChar* from, int count) {
-        BOOL lost = FALSE;
-        const int made = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, from, count, nullptr, 0, nullptr, &lost);
-        total += static_cast<std::size_t>(std::max(made, 0));
-        return made > 0 && !lost;
-    });
-    if (ansi) {
-        bytes.resize(total);
-        std::size_t at = 0;
-        const bool made = inSteps([&](const WideChar* from, int count) {
-            BOOL lost = FALSE;
-            const int got = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, from, count, &bytes[at],
-                                                static_cast<int>(std::min<std::size_t>(total - at, INT_MAX)), nullptr, &lost);
-            at += static_cast<std::size_t>(std::max(got, 0));
-            return got > 0 && !lost;
-        });
-        if (made && at == total) {
-            if (endLine) bytes += "\r\n";
-            return bytes;
-        }
-    }
-    bytes.assign("\xFF\xFE");
-    bytes.resize(2 + length * 2);
-    for (std::size_t i = 0; i < length; ++i) {
-        bytes[2 + 2 * i] = static_cast<char>(text[i] & 0xFF);
-        bytes[3 + 2 * i] = static_cast<char>((text[i] >> 8) & 0xFF);
-    }
-    if (endLine) bytes.append("\r\0\n\0", 4);
-    return bytes;
-}
-
-UnicodeString systemNotepad()
-{
-    wchar_t folder[MAX_PATH] = {};
-    UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return _D("notepad.exe");
-    return IncludeTrailingPathDelimiter(UnicodeString(folder)) + _D("notepad.exe");
-}
-
-TLogEditorLauncher systemLauncher()
-{
-    TLogEditorLauncher launcher;
-    launcher.findExecutable = FindExecutableEx;
-    launcher.start = [](const UnicodeString& program, const UnicodeString& commandLine) {
-        mCreateProcess::createProcess(program, commandLine, UnicodeString(), mCreateProcess::crProcShow, false);
-    };
-    return launcher;
-}
-
-// The restored rectangle of a window placement is in workspace coordinates: relative to the
-// work area of its monitor, which differs from the screen when a task bar sits left or top.
-RECT workspaceToScreen(RECT rect)
-{
-    MONITORINFO monitor = {};
-    monitor.cbSize = sizeof monitor;
-    if (GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTOPRIMARY), &monitor))
-        OffsetRect(&rect, monitor.rcWork.left - monitor.rcMonitor.left, monitor.rcWork.top - monitor.rcMonitor.top);
-    return rect;
-}
+constexpr unsigned tickMilliseconds = 30;
 
 // The stored geometry is in 96-DPI units, so that a settings file means the same on every
 // screen; the window's own rectangles are in the pixels of its DPI.
@@ -137,50 +42,21 @@ RECT pixelRect(const RECT& design, int dpi)
                 scaleToDpi(design.bottom, dpi)};
 }
 
+// The loaded log goes into the dialog's text view.
+class TViewTarget : public TLogTextTarget {
+public:
+    explicit TViewTarget(TLogView& view) : view_(view) {}
+    void clear() override { view_.Clear(); }
+    void reserve(std::size_t units) override { view_.Reserve(units); }
+    bool append(const WideChar* text, std::size_t length) override { return view_.Append(text, length); }
+    bool lastLineOpen() const override { return view_.LastLineOpen(); }
+    std::size_t length() const override { return view_.Buffer().length(); }
+
+private:
+    TLogView& view_;
+};
+
 }  // namespace
-
-RECT clampToWorkArea(RECT window, RECT work)
-{
-    // 64 bits: no stored value can overflow a sum or a difference.
-    const long long workWidth = std::max(0LL, static_cast<long long>(work.right) - work.left);
-    const long long workHeight = std::max(0LL, static_cast<long long>(work.bottom) - work.top);
-    const long long width = std::clamp(static_cast<long long>(window.right) - window.left, 0LL, workWidth);
-    const long long height = std::clamp(static_cast<long long>(window.bottom) - window.top, 0LL, workHeight);
-    const long long left = std::clamp(static_cast<long long>(window.left), static_cast<long long>(work.left),
-                                      static_cast<long long>(work.right) - width);
-    const long long top = std::clamp(static_cast<long long>(window.top), static_cast<long long>(work.top),
-                                     static_cast<long long>(work.bottom) - height);
-    return RECT{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + width),
-                static_cast<LONG>(top + height)};
-}
-
-RECT windowOnScreen(RECT window)
-{
-    MONITORINFO monitor = {};
-    monitor.cbSize = sizeof monitor;
-    if (!GetMonitorInfoW(MonitorFromRect(&window, MONITOR_DEFAULTTONEAREST), &monitor)) {
-        RECT work = {};
-        if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) return window;
-        return clampToWorkArea(window, work);
-    }
-    return clampToWorkArea(window, monitor.rcWork);
-}
-
-RECT storedWindowRect(int left, int top, int width, int height)
-{
-    width = std::max(width, 0);
-    height = std::max(height, 0);
-    left = std::min(left, INT_MAX - width);
-    top = std::min(top, INT_MAX - height);
-    return RECT{left, top, left + width, top + height};
-}
-
-TLogEditorLauncher& logEditorLauncher()
-{
-    static TLogEditorLauncher launcher = systemLauncher();
-    if (!launcher.findExecutable || !launcher.start) launcher = systemLauncher();
-    return launcher;
-}
 
 long long FileSizeByName(UnicodeString fileName)
 {
@@ -190,35 +66,6 @@ long long FileSizeByName(UnicodeString fileName)
     if (_fseeki64(file, 0, SEEK_END) == 0) size = _ftelli64(file);
     fclose(file);
     return size < 0 ? 0 : size;
-}
-
-TshowLogDlg* openLogForm(UnicodeString fileName, unsigned short options)
-{
-    auto found = logFormMapList.find(fileName);
-    if (found != logFormMapList.end()) {
-        found->second.dialog->BringToFront();
-        return found->second.dialog;
-    }
-    auto* dialog = new TshowLogDlg(nullptr, options);
-    dialog->logFileName = fileName;
-    dialog->SetCaption(fileName);
-    logFormMapList[fileName] = formMap{-1, dialog};
-    try {
-        dialog->Show();
-    } catch (...) {
-        delete dialog;  // takes its entry out
-        throw;
-    }
-    return dialog;
-}
-
-void closeAllLogForms()
-{
-    while (!logFormMapList.empty()) {
-        TshowLogDlg* dialog = logFormMapList.begin()->second.dialog;
-        if (dialog->freeOnClose) dialog->saveDefaults();
-        delete dialog;  // takes its entry out
-    }
 }
 
 // ---------------------------------------------------------------- TshowLogDlg
@@ -236,6 +83,8 @@ TshowLogDlg::TshowLogDlg(TComponent* owner, unsigned short options)
     SetClientSize(1199, 341);
     Position = poDesigned;
     createComponents();
+    viewTarget_ = std::make_unique<TViewTarget>(*Memo1);
+    loading_ = std::make_unique<TLogLoading>(*viewTarget_);
     if (languageObj) languageObj->setFormLanguageStrings(this);
     OnShow = bindEvent(this, &TshowLogDlg::FormShow);
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
@@ -289,6 +138,7 @@ void TshowLogDlg::createComponents()
                         &TshowLogDlg::btnShowLogClick);
     Button1 = button(placeControl<TButton>(this, L"Button1", this, 1110, 291, 75, 25, rightBottom), L"close",
                      &TshowLogDlg::Button1Click);
+    Button1->Cancel = true;  // Escape closes the viewer as "close" does
 
     StatusBar1 = placeControl<TStatusBar>(this, L"StatusBar1", this, 0, 322, 1199, 19, akLeft | akBottom);
     StatusBar1->SetSimplePanel(true);
@@ -392,111 +242,61 @@ void TshowLogDlg::FormShow(TObject*)
     startLoading(shownFileName());
 }
 
-void TshowLogDlg::startLoading(const UnicodeString& fileName)
+bool TshowLogDlg::loading() const { return loading_ && loading_->loading(); }
+
+void TshowLogDlg::reportNotLoaded(const UnicodeString& fileName)
 {
-    unique_hfile file(openLogForReading(fileName));
-    if (!file) {
-        // The memo keeps what it showed.
-        if (dlgOptions & logDlgOptions::reportLoadError) showBox(stringResList[idLogFileNotOpened] + fileName, mtError);
-        return;
-    }
-    stopLoading();
-    afterLoading_.clear();  // the memo's lines are replaced: what waited for them goes too
-    LARGE_INTEGER size = {};
-    if (!GetFileSizeEx(file.get(), &size)) size.QuadPart = 0;
-    if (size.QuadPart <= loadAtOnceBytes || !HandleAllocated()) {
-        // Small: read and shown at once, as one text.
-        WideStdString text;
-        text.reserve(static_cast<std::size_t>(size.QuadPart) + 64);
-        const bool read = readLogPieces(file.get(), pieceBytes, [&text](WideStdString&& piece) { text += piece; });
-        Memo1->Clear();
-        const bool shown = Memo1->Append(text.data(), text.size());
-        if ((!read || !shown) && (dlgOptions & logDlgOptions::reportLoadError))
-            showBox(stringResList[idLogFileNotOpened] + fileName, mtError);
-        return;
-    }
-    // Big: the memo gets room for the whole text once (a UTF-16 unit per byte at most, and a
-    // little for lone line breaks), then the pieces as they come.
-    const auto bytes = static_cast<std::size_t>(size.QuadPart);
-    Memo1->Clear();
-    Memo1->Reserve(bytes + bytes / 16 + 4);
-    loadingFile_ = fileName;
-    const HWND window = Handle();
-    loader_ = std::make_unique<TLogLoader>(file.release(), pieceBytes, largestPiece(size.QuadPart),
-                                           [window] { PostMessageW(window, pieceReadyMessage, 0, 0); });
-    SetTimer(Handle(), loadTimer, USER_TIMER_MINIMUM, nullptr);
+    if (dlgOptions & logDlgOptions::reportLoadError) showBox(stringResList[idLogFileNotOpened] + fileName, mtError);
 }
 
-void TshowLogDlg::feedMemo()
+void TshowLogDlg::startLoading(const UnicodeString& fileName)
 {
-    if (!loader_) return;
-    const DWORD start = GetTickCount();
-    const bool readToTheEnd = loader_->finished();
-    WideStdString piece;
-    while (loader_->next(piece)) {
-        if (!Memo1->Append(piece.data(), piece.size())) {
-            memoFull_ = true;  // no memory for more: what is shown stays, the rest is reported
-            endLoading();
-            return;
-        }
-        loader_->recycle(std::move(piece));
-        if (GetTickCount() - start >= tickMilliseconds) return;  // the rest at the next tick
+    const HWND window = HandleAllocated() ? Handle() : nullptr;
+    const TLogLoading::Start started =
+        loading_->start(fileName, window != nullptr, [window] { PostMessageW(window, pieceReadyMessage, 0, 0); });
+    if (started == TLogLoading::Start::NotOpened) {
+        reportNotLoaded(fileName);  // the view keeps what it showed, a loading goes on
+        return;
     }
-    if (readToTheEnd) endLoading();
+    if (window) KillTimer(window, loadTimer);
+    if (started == TLogLoading::Start::InPieces) SetTimer(window, loadTimer, USER_TIMER_MINIMUM, nullptr);
+    if (started == TLogLoading::Start::Failed) reportNotLoaded(fileName);
+}
+
+void TshowLogDlg::loadingProgressed(bool ended, bool complete, std::size_t blockAt)
+{
+    if (!ended) return;
+    if (HandleAllocated()) KillTimer(Handle(), loadTimer);
+    if (blockAt != TLogLoading::npos) Memo1->ShowFrom(blockAt);
+    if (!complete) reportNotLoaded(loading_->fileName());
+}
+
+void TshowLogDlg::feedView()
+{
+    const TLogLoading::Progress progress = loading_->feed(tickMilliseconds);
+    loadingProgressed(progress.ended, progress.complete, progress.blockAt);
 }
 
 void TshowLogDlg::finishLoading()
 {
-    if (!loader_) return;
-    WideStdString piece;
-    while (loader_->waitNext(piece)) {
-        if (!Memo1->Append(piece.data(), piece.size())) {
-            memoFull_ = true;
-            break;
-        }
-        loader_->recycle(std::move(piece));
-    }
-    endLoading();
-}
-
-void TshowLogDlg::endLoading()
-{
-    const bool complete = loader_->finished() && loader_->succeeded() && !memoFull_;
-    const UnicodeString fileName = loadingFile_;
-    stopLoading();
-    std::vector<UnicodeString> blocks;
-    blocks.swap(afterLoading_);
-    for (const UnicodeString& block : blocks) appendBlock(block);
-    if (!complete && (dlgOptions & logDlgOptions::reportLoadError)) showBox(stringResList[idLogFileNotOpened] + fileName, mtError);
-}
-
-void TshowLogDlg::stopLoading()
-{
-    if (!loader_) return;
-    if (HandleAllocated()) KillTimer(Handle(), loadTimer);
-    loader_.reset();
-    loadingFile_ = UnicodeString();
-    memoFull_ = false;
+    const TLogLoading::Progress progress = loading_->finish();
+    loadingProgressed(progress.ended, progress.complete, progress.blockAt);
 }
 
 LRESULT TshowLogDlg::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if ((message == WM_TIMER && wParam == loadTimer) || message == pieceReadyMessage) {
-        feedMemo();
+        if (loading()) feedView();
         return 0;
     }
     return TForm::wndProc(message, wParam, lParam);
 }
 
-// Lines added after the memo's text, on a line of their own.
+// Lines added after the view's text, on a line of their own; the view shows them.
 void TshowLogDlg::appendBlock(const UnicodeString& block)
 {
-    if (loader_) {
-        afterLoading_.push_back(block);  // after the whole log
-        return;
-    }
-    if (Memo1->LastLineOpen()) Memo1->Append(_D("\r\n"));
-    Memo1->Append(block);
+    const std::size_t at = loading_->appendBlock(block);
+    if (at != TLogLoading::npos) Memo1->ShowFrom(at);
 }
 
 void TshowLogDlg::FormCanResize(TObject*, int& newWidth, int& newHeight, bool& resize)
@@ -520,12 +320,10 @@ void TshowLogDlg::FormClose(TObject*, TCloseAction& action)
 
 void TshowLogDlg::FormDestroy(TObject*)
 {
-    // By dialog rather than by caption: a change of language may have re-translated it.
-    for (auto entry = logFormMapList.begin(); entry != logFormMapList.end();) {
-        if (entry->second.dialog == this) entry = logFormMapList.erase(entry);
-        else ++entry;
-    }
-    formsList.erase(this);
+    if (HandleAllocated()) KillTimer(Handle(), loadTimer);
+    loading_->stop();
+    // formsList is left by the language manager's destroy listener.
+    forgetLogForm(this);
 }
 
 void TshowLogDlg::saveDefaults()
@@ -560,9 +358,9 @@ void TshowLogDlg::btnSAveAsClick(TObject*)
     SaveDialog1->DefaultExt = _D("log");
     SaveDialog1->EnableSizing = true;
     if (!SaveDialog1->Execute(Handle())) return;
-    finishLoading();  // what the memo holds once the whole log is in
+    finishLoading();  // what the view holds once the whole log is in
     const TLineBuffer& text = Memo1->Buffer();
-    if (!fileio::writeAll(SaveDialog1->FileName, savedBytes(text.data(), text.length())))
+    if (!fileio::writeAll(SaveDialog1->FileName, savedLogBytes(text.data(), text.length())))
         showBox(stringResList[idSaveFailed] + SaveDialog1->FileName, mtError);
 }
 
@@ -577,8 +375,8 @@ void TshowLogDlg::btnClearLogClick(TObject*)
 
 void TshowLogDlg::btnClearScreenClick(TObject*)
 {
-    stopLoading();
-    afterLoading_.clear();
+    if (HandleAllocated()) KillTimer(Handle(), loadTimer);
+    loading_->stop();
     Memo1->Clear();
 }
 
@@ -630,13 +428,7 @@ void TshowLogDlg::btnShowLogClick(TObject*)
     OpenDialog1->FileName = ErrLogFileName;
     OpenDialog1->EnableSizing = true;
     if (!OpenDialog1->Execute(Handle())) return;
-
-    TLogEditorLauncher& launcher = logEditorLauncher();
-    UnicodeString editor;
-    launcher.findExecutable(_D(".TXT"), editor);
-    if (editor.IsEmpty()) editor = systemNotepad();
-    // Both in quotes: blanks in either path cannot make another program run or split the file name.
-    launcher.start(editor, _D("\"") + editor + _D("\" \"") + OpenDialog1->FileName + _D("\""));
+    openLogInEditor(OpenDialog1->FileName);
 }
 
 void TshowLogDlg::Button1Click(TObject*) { Close(); }

@@ -1,6 +1,11 @@
-// The log viewer: a modeless dialog that shows a text log in a memo, with buttons to save
-// it under a new name, delete the error log, clear the memo, list the error log's errors
-// and open a log in the text editor. openLogForm keeps one dialog per file name.
+// The log viewer: a modeless dialog that shows a text log in its text view, with buttons to
+// save it under a new name, delete the error log, clear the view, list the error log's
+// errors and open a log in the text editor. openLogForm (logFormRegistry.h) keeps one dialog
+// per file name.
+//
+// Errors: the dialog's buttons report what fails in a message box of their own (through
+// TLanguage::MessageDlg, which the silent seam of classlib/Dialogs.h can answer); those that
+// do say so below. Everything else returns its result.
 #pragma once
 
 #include "ComCtrls.h"
@@ -9,14 +14,15 @@
 #include "ExtCtrls.h"
 #include "Forms.h"
 #include "StdCtrls2.h"
+#include "logviewer/logEditor.h"
+#include "logviewer/logFormRegistry.h"
 #include "logviewer/logView.h"
+#include "WindowGeometry.h"
 
-#include <functional>
-#include <map>
 #include <memory>
-#include <vector>
 
-class TLogLoader;
+class TLogLoading;
+class TLogTextTarget;
 
 class TshowLogDlg;
 
@@ -29,7 +35,7 @@ namespace logDlgOptions {
 constexpr unsigned short reportLoadError = 0x0001;  // a log that cannot be loaded on show is reported
 constexpr unsigned short showProgress = 0x0002;     // ProgressBar1 visible
 constexpr unsigned short showCounters = 0x0004;     // the byte and download counters visible
-constexpr unsigned short fixedPitchFont = 0x0008;   // the memo uses "Courier new"
+constexpr unsigned short fixedPitchFont = 0x0008;   // the text view (Memo1) uses "Courier new"
 constexpr unsigned short showImage = 0x0010;        // the picture panel visible, larger minimum size
 constexpr unsigned short hideSaveAs = 0x0020;
 constexpr unsigned short hideClearLog = 0x0040;
@@ -38,49 +44,8 @@ constexpr unsigned short hideShowErrors = 0x0100;
 constexpr unsigned short hideShowLog = 0x0200;
 }  // namespace logDlgOptions
 
-// One open dialog. `reserved` is -1 when the entry is made and not used by the viewer.
-struct formMap {
-    int reserved;
-    TshowLogDlg* dialog;
-};
-
-// The open dialogs by the file name they were opened with (letter case counts).
-extern std::map<UnicodeString, formMap> logFormMapList;
-
-// The dialog that shows `fileName`: an open one is brought to the front (the options are
-// then ignored and the file is not reloaded); otherwise a new one is made and shown.
-TshowLogDlg* openLogForm(UnicodeString fileName, unsigned short options);
-
-// Frees every open dialog; one that frees itself on close saves its geometry first, as its
-// close button would. For the host's exit, while the language manager still exists.
-void closeAllLogForms();
-
-// A window rectangle made to fit the work area `work`: first its size is cut to the work
-// area's (a width or height below zero counts as zero), then it is moved into it. A rectangle
-// that fits already stays as it is. Computed without overflow for any values.
-RECT clampToWorkArea(RECT window, RECT work);
-
-// A window rectangle (screen coordinates) clamped to the work area of the monitor nearest to
-// it, so that it lies wholly on that screen.
-RECT windowOnScreen(RECT window);
-
-// The rectangle of a stored place and size: a width or height below zero counts as zero, and
-// a place so far right or down that the rectangle would pass the largest coordinate is moved
-// back, keeping the size (windowOnScreen moves it onto a screen anyway).
-RECT storedWindowRect(int left, int top, int width, int height);
-
 // Size of the named file in bytes; 0 when it cannot be opened.
 long long FileSizeByName(UnicodeString fileName);
-
-// What the "show log" button asks of the system; tests replace it.
-struct TLogEditorLauncher {
-    // The program registered for the extension; same contract as FindExecutableEx.
-    std::function<int(UnicodeString extension, UnicodeString& program)> findExecutable;
-    // Starts `program` with the whole `commandLine`, shown.
-    std::function<void(const UnicodeString& program, const UnicodeString& commandLine)> start;
-};
-// The launcher in use; a default-made one (both empty) puts the system's back.
-TLogEditorLauncher& logEditorLauncher();
 
 class TshowLogDlg : public TForm {
 public:
@@ -130,40 +95,42 @@ public:
     void SetText(const UnicodeString& text) override;
 
     void FormCreate(TObject* Sender);
+    // Loads the log; with logDlgOptions::reportLoadError a log that cannot be loaded is
+    // reported in a message box.
     void FormShow(TObject* Sender);
     void FormCanResize(TObject* Sender, int& newWidth, int& newHeight, bool& resize);
     void FormClose(TObject* Sender, TCloseAction& action);
     void FormDestroy(TObject* Sender);
     void Memo1Change(TObject* Sender);
+    // Shows the save dialog; a file that cannot be written is reported in a message box.
     void btnSAveAsClick(TObject* Sender);
+    // Asks in a message box, then reports in one whether the error log was deleted.
     void btnClearLogClick(TObject* Sender);
     void btnClearScreenClick(TObject* Sender);
+    // Adds the error log's error lines with their count and scrolls to them; an error log
+    // that cannot be opened is reported in a message box.
     void btnShowErrorsClick(TObject* Sender);
     void btnShowLogClick(TObject* Sender);
+    // "close", also pressed by Escape.
     void Button1Click(TObject* Sender);
 
-    // True while a log is still reaching the memo (a big log comes in pieces, while the
+    // True while a log is still reaching the view (a big log comes in pieces, while the
     // windows go on answering).
-    bool loading() const { return loader_ != nullptr; }
+    bool loading() const;
 
 protected:
     LRESULT wndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    // Loading the log into the memo: small logs at once, big ones read and converted on a
-    // worker thread and taken by the memo piece by piece from a timer, so that input and
-    // painting come first. Lines that "show errors" adds meanwhile wait for the end of the log.
     void startLoading(const UnicodeString& fileName);
-    void feedMemo();
+    void feedView();
     // Takes the rest of the log at once, waiting for the worker (for "save as ...").
     void finishLoading();
-    void endLoading();
-    void stopLoading();
+    void loadingProgressed(bool ended, bool complete, std::size_t blockAt);
     void appendBlock(const UnicodeString& block);
-    std::unique_ptr<TLogLoader> loader_;
-    UnicodeString loadingFile_;
-    bool memoFull_ = false;  // the memo found no memory for a piece
-    std::vector<UnicodeString> afterLoading_;
+    void reportNotLoaded(const UnicodeString& fileName);
+    std::unique_ptr<TLogTextTarget> viewTarget_;
+    std::unique_ptr<TLogLoading> loading_;
 
     void createComponents();
     void hideButtons();

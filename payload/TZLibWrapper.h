@@ -1,4 +1,6 @@
-// TZLibWrapper: zlib stream files, whole-file buffers, chunk writers and the payload source generator.
+// TZLibWrapper: zlib stream files (TZLibWrapper.cpp), whole-file buffers and chunk writers
+// (TZLibFileBuffers.cpp), the setup's extraction (TZLibExtractWin.cpp, TZLibExtractHost.cpp)
+// and the payload source generator (payloadSource.cpp).
 #pragma once
 
 #include <cstdio>
@@ -11,8 +13,13 @@ constexpr unsigned payloadChunkSize = 1024000;
 // The one component that talks to zlib. It keeps no state: every operation works on its
 // arguments only, opens the files it needs and closes them before it returns.
 //
-// Results follow zlib's codes (0 Z_OK ... -6 Z_VERSION_ERROR); the file operations use -2 for
-// "a file could not be opened". The buffer writers return 1 written, -1 failed, 0 not created.
+// Errors, one rule: every int result is a zlib code, 0 (Z_OK) for success and a negative code
+// for a failure (-1 a read or write, -2 a file could not be opened or created, -3 a damaged or
+// incomplete stream, -4 out of memory, -6 a zlib version mismatch). The interface of the
+// library fixes four exceptions, kept as it states them: the three buffer writers return
+// 1 written, -1 failed, 0 not created; getFileBinaryBuffer returns null and getFileSize 0 for
+// every failure. Nothing throws, and nothing shows a box: the stream operations also write
+// zpipe's diagnostic to standard error (zerr()).
 class TZLibWrapper {
 public:
     TZLibWrapper() {}

@@ -14,6 +14,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -317,23 +318,35 @@ TEST(AppMainFormKeys, EscapeDoesNothingReturnCloses)
     EXPECT_FALSE(IsWindowVisible(form.Handle())) << "\"close\" was pressed";
 }
 
-// The log viewer: Escape in its text leaves the text, its frame and the dialog.
-TEST(LogViewerKeys, EscapeInTheTextDestroysNothing)
+// The log viewer: Escape closes it as its "close" button does, from its text as from a
+// button (the text's frame is not destroyed on its own); Return on "close" closes it too.
+TEST(LogViewerKeys, EscapeClosesTheViewerAsCloseDoes)
 {
     ScriptedModalUI ui;
     UnicodeString folder = testfiles::scratchFolder(L"log viewer keys");
     UnicodeString log = folder + _D("app.log");
     ASSERT_TRUE(fileio::writeAll(log, "one\r\ntwo\r\n"));
-    TshowLogDlg* dialog = openLogForm(log, 0);
-    Application->ProcessMessages();
-    dialog->Memo1->SetFocus();
-    press(VK_ESCAPE);
-    EXPECT_TRUE(alive(dialog->Panel1) && alive(dialog->Memo1));
-    EXPECT_EQ(logFormMapList.count(log), 1u) << "the dialog is still open";
-    EXPECT_EQ(dialog->Memo1->Lines()->Get(1), UnicodeString(_D("two")));
-    dialog->Button1->SetFocus();
-    press(VK_RETURN);
-    Application->ProcessMessages();  // the dialog frees itself after its close
-    EXPECT_EQ(logFormMapList.count(log), 0u) << "Return on \"close\" closed it";
+    struct Case {
+        const char* what;
+        UINT key;
+        std::function<TWinControl*(TshowLogDlg&)> focus;
+    };
+    const Case cases[] = {
+        {"Escape in the text", VK_ESCAPE, [](TshowLogDlg& d) -> TWinControl* { return d.Memo1; }},
+        {"Escape on \"save as ...\"", VK_ESCAPE, [](TshowLogDlg& d) -> TWinControl* { return d.btnSAveAs; }},
+        {"Return on \"close\"", VK_RETURN, [](TshowLogDlg& d) -> TWinControl* { return d.Button1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TshowLogDlg* dialog = openLogForm(log, 0);
+        Application->ProcessMessages();
+        c.focus(*dialog)->SetFocus();
+        EXPECT_EQ(logFormMapList.count(log), 1u);
+        press(c.key);
+        EXPECT_TRUE(ui.messages.empty()) << "no box asks anything";
+        Application->ProcessMessages();  // the dialog frees itself after its close
+        EXPECT_EQ(logFormMapList.count(log), 0u) << "closed";
+        while (!logFormMapList.empty()) delete logFormMapList.begin()->second.dialog;
+    }
     removeTree(folder);
 }

@@ -12,8 +12,12 @@
 #include "logviewer/logText.h"
 #include "logviewer/showLogDlg.h"
 
+#include <oleacc.h>
+#include <wrl/client.h>
+
 #include <climits>
 #include <functional>
+#include <thread>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -554,14 +558,29 @@ TEST_F(LogViewer, ResizingStopsAtTheMinimumSize)
     EXPECT_EQ(dialog->Width(), 1000);
 }
 
+// The dialog is registered by the language manager that translates it and leaves the list
+// through the manager's own destroy listener, however it goes: closed or deleted.
 TEST_F(LogViewer, ADestroyedDialogLeavesTheFormsList)
 {
-    TshowLogDlg* dialog = openLogForm(logFile, 0);
-    formsList.insert(dialog);  // as the language manager registers it
-    dialog->Close();
-    Application->ProcessMessages();
-    EXPECT_EQ(formsList.count(dialog), 0u);
-    EXPECT_TRUE(logFormMapList.empty());
+    TForm mainForm(nullptr);
+    TLanguage language(0x0409, UnicodeString(), folder + _D("no language files\\"), _D("vantrelDL"), _D("Forms"),
+                       &mainForm, nullptr, nullptr, nullptr, nullptr, nullptr);
+    languageObj = &language;
+    scope_exit noManager([] { languageObj = nullptr; });
+    for (bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed" : "deleted");
+        TshowLogDlg* dialog = openLogForm(logFile, 0);
+        ASSERT_EQ(formsList.count(dialog), 1u) << "registered as the manager translated it";
+        if (closed) {
+            dialog->Close();
+            Application->ProcessMessages();
+        } else {
+            delete dialog;
+        }
+        EXPECT_EQ(formsList.count(dialog), 0u);
+        EXPECT_TRUE(logFormMapList.empty());
+    }
+    formsList.clear();
 }
 
 TEST_F(LogViewer, ATranslatedTitleKeepsTheFileNameAndTheFile)
@@ -1095,14 +1114,20 @@ TEST_F(LogViewer, TheViewAnswersTheEditControlsMessages)
     };
     for (const Case& c : cases)
         EXPECT_EQ(SendMessageW(h, c.message, c.wParam, 0), c.expected) << c.message << " " << c.wParam;
+    // -1 asks about the caret's line.
+    SendMessageW(h, EM_SETSEL, 13, 13);
+    EXPECT_EQ(SendMessageW(h, EM_LINEINDEX, static_cast<WPARAM>(-1), 0), 11);
+    EXPECT_EQ(SendMessageW(h, EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0), 2);
+    EXPECT_EQ(SendMessageW(h, EM_LINELENGTH, static_cast<WPARAM>(-1), 0), 5);
 
     SetWindowTextW(h, L"replaced\r\nwhole");
     EXPECT_EQ(memoLines(dialog), (std::vector<UnicodeString>{_D("replaced"), _D("whole")}));
 }
 
-// Lines added after the text keep what the reader looks at and has selected; "clear screen"
+// Lines added after the text keep what the reader looks at and has selected; the block that
+// "show errors" adds is scrolled into view with the caret at its start; "clear screen"
 // empties the view and its scroll range.
-TEST_F(LogViewer, AddedLinesKeepTheViewAndClearScreenEmptiesIt)
+TEST_F(LogViewer, AddedLinesKeepTheViewShowErrorsScrollsToItsBlockClearScreenEmpties)
 {
     std::string bytes;
     for (int i = 0; i < 300; ++i) bytes += "line " + std::to_string(i) + (i % 50 == 0 ? " !ERROR!" : "") + "\r\n";
@@ -1115,12 +1140,19 @@ TEST_F(LogViewer, AddedLinesKeepTheViewAndClearScreenEmptiesIt)
     SendMessageW(h, EM_SETSEL, view->Buffer().lineStart(101), view->Buffer().lineEnd(101));
     ASSERT_EQ(view->TopLine(), 100u);
 
-    dialog->btnShowErrors->Click();
+    view->Lines()->Add(_D("added"));
     EXPECT_EQ(view->TopLine(), 100u);
     EXPECT_EQ(selected(view), L"line 101");
-    EXPECT_EQ(view->Lines()->Count(), 300 + 1 + 6 + 1);
-    EXPECT_EQ(scrollInfo(h, SB_VERT).nMax, 300 + 1 + 6 + 1 - 1) << "no empty line after the block";
-    EXPECT_EQ(view->Lines()->Get(301), _D("line 0 !ERROR!"));
+
+    dialog->btnShowErrors->Click();
+    EXPECT_EQ(view->Lines()->Count(), 301 + 1 + 6 + 1);
+    EXPECT_EQ(scrollInfo(h, SB_VERT).nMax, 301 + 1 + 6 + 1 - 1) << "no empty line after the block";
+    EXPECT_EQ(view->Lines()->Get(302), _D("line 0 !ERROR!"));
+    const std::size_t blockLine = 301;
+    EXPECT_EQ(view->Caret(), view->Buffer().lineStart(blockLine)) << "the caret at the block's start";
+    EXPECT_EQ(selected(view), L"");
+    EXPECT_EQ(view->TopLine(), std::min<std::size_t>(blockLine, view->Buffer().lineCount() - view->PageLines()))
+        << "its first line at the top as far as the view scrolls";
 
     dialog->btnClearScreen->Click();
     EXPECT_EQ(view->Lines()->Count(), 0);
@@ -1130,4 +1162,179 @@ TEST_F(LogViewer, AddedLinesKeepTheViewAndClearScreenEmptiesIt)
     EXPECT_EQ(scrollInfo(h, SB_VERT).nMax, 0);
     dialog->btnShowErrors->Click();
     EXPECT_EQ(view->Lines()->Get(0), UnicodeString(WideStdString(74, L'-'))) << "the block starts the emptied view";
+}
+
+namespace {
+
+// The accessibility events raised for a window, as a client that follows them records them.
+struct WinEvent {
+    DWORD event;
+    LONG object;
+    LONG child;
+};
+std::vector<WinEvent>& recordedEvents()
+{
+    static std::vector<WinEvent> events;
+    return events;
+}
+HWND recordedWindow = nullptr;
+void CALLBACK recordEvent(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD, DWORD)
+{
+    if (window == recordedWindow) recordedEvents().push_back(WinEvent{event, object, child});
+}
+
+// Pumps the messages until `event` has been recorded, at most 10 s.
+bool waitForEvent(DWORD event)
+{
+    const DWORD start = GetTickCount();
+    auto seen = [event] {
+        const auto& events = recordedEvents();
+        return std::any_of(events.begin(), events.end(), [event](const WinEvent& e) {
+            return e.event == event && e.object == OBJID_CLIENT && e.child == CHILDID_SELF;
+        });
+    };
+    while (!seen() && GetTickCount() - start < 10000) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        Application->ProcessMessages();
+    }
+    return seen();
+}
+
+VARIANT self()
+{
+    VARIANT child;
+    child.vt = VT_I4;
+    child.lVal = CHILDID_SELF;
+    return child;
+}
+
+std::wstring takeBstr(BSTR text)
+{
+    std::wstring result = text ? std::wstring(text, SysStringLen(text)) : std::wstring(L"<null>");
+    SysFreeString(text);
+    return result;
+}
+
+}  // namespace
+
+// What a screen reader gets of the view through oleacc, asked as it asks: text, read-only,
+// named by its form's caption rather than by the log, the whole log as its value (also a
+// log of megabytes), and the focus, value and selection events.
+TEST_F(LogViewer, AccessibilityClientsReadTheViewAsReadOnlyTextWithTheLogAsItsValue)
+{
+    com_apartment com;
+    ASSERT_TRUE(com.ok());
+    writeFile(logFile, "first line\r\nsecond line\r\n");
+    TshowLogDlg* dialog = openLogForm(logFile, 0);
+    TLogView* view = dialog->Memo1;
+    const HWND h = view->Handle();
+    Microsoft::WRL::ComPtr<IAccessible> object;
+    ASSERT_EQ(AccessibleObjectFromWindow(h, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                         reinterpret_cast<void**>(object.GetAddressOf())),
+              S_OK);
+    ASSERT_TRUE(object);
+
+    VARIANT role = {};
+    ASSERT_EQ(object->get_accRole(self(), &role), S_OK);
+    EXPECT_EQ(role.vt, VT_I4);
+    EXPECT_EQ(role.lVal, ROLE_SYSTEM_TEXT) << "a plain edit control's role: editable text";
+    BSTR name = nullptr;
+    ASSERT_EQ(object->get_accName(self(), &name), S_OK);
+    const std::wstring named = takeBstr(name);
+    EXPECT_EQ(named, std::wstring(dialog->Caption().c_str())) << "the form names it";
+    EXPECT_EQ(named.find(L"first line"), std::wstring::npos) << "not the log";
+    BSTR value = nullptr;
+    ASSERT_EQ(object->get_accValue(self(), &value), S_OK);
+    EXPECT_EQ(takeBstr(value), L"first line\r\nsecond line\r\n");
+
+    recordedWindow = h;
+    recordedEvents().clear();
+    const HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_TEXTSELECTIONCHANGED, nullptr,
+                                               recordEvent, GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_TRUE(hook);
+    scope_exit unhook([hook] { UnhookWinEvent(hook); });
+    dialog->btnSAveAs->SetFocus();
+    view->SetFocus();
+    EXPECT_TRUE(waitForEvent(EVENT_OBJECT_FOCUS)) << "focus";
+    VARIANT state = {};
+    ASSERT_EQ(object->get_accState(self(), &state), S_OK);
+    EXPECT_EQ(state.vt, VT_I4);
+    EXPECT_NE(state.lVal & STATE_SYSTEM_READONLY, 0) << "read-only";
+    EXPECT_NE(state.lVal & STATE_SYSTEM_FOCUSABLE, 0);
+    EXPECT_NE(state.lVal & STATE_SYSTEM_FOCUSED, 0);
+    press(h, VK_END, true);
+    EXPECT_TRUE(waitForEvent(EVENT_OBJECT_TEXTSELECTIONCHANGED)) << "selection";
+    SetWindowTextW(h, L"replaced");
+    EXPECT_TRUE(waitForEvent(EVENT_OBJECT_VALUECHANGE)) << "value";
+    ASSERT_EQ(object->get_accValue(self(), &value), S_OK);
+    EXPECT_EQ(takeBstr(value), L"replaced") << "the value follows the text";
+    EXPECT_EQ(object->put_accValue(self(), SysAllocString(L"typed")), E_NOTIMPL);
+
+    // A log of megabytes: the value is the whole text, as a read-only edit control gives it.
+    std::string big;
+    while (big.size() < 6 * 1024 * 1024) big += "2026-12-15 10:00:00  a line of a big log\r\n";
+    const UnicodeString bigLog = folder + _D("big.log");
+    writeFile(bigLog, big);
+    TshowLogDlg* bigDialog = openLogForm(bigLog, 0);
+    ASSERT_TRUE(waitForLoad(bigDialog));
+    Microsoft::WRL::ComPtr<IAccessible> bigObject;
+    ASSERT_EQ(AccessibleObjectFromWindow(bigDialog->Memo1->Handle(), static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                         reinterpret_cast<void**>(bigObject.GetAddressOf())),
+              S_OK);
+    ASSERT_EQ(bigObject->get_accValue(self(), &value), S_OK);
+    EXPECT_EQ(SysStringLen(value), big.size());
+    EXPECT_EQ(std::wmemcmp(value, bigDialog->Memo1->Buffer().data(), big.size()), 0);
+    SysFreeString(value);
+
+    // A client that keeps the object after the window has gone gets an error, not a freed view.
+    closeAllDialogs();
+    EXPECT_NE(object->get_accValue(self(), &value), S_OK);
+}
+
+// A screen reader asks from its own process: here from a thread of its own in the
+// multithreaded apartment, while the viewer's thread has no COM of its own and only pumps
+// its messages. The answers come across the apartments.
+TEST_F(LogViewer, AnAccessibilityClientOfAnotherApartmentReadsTheView)
+{
+    writeFile(logFile, "one\r\ntwo\r\n");
+    TshowLogDlg* dialog = openLogForm(logFile, 0);
+    const HWND h = dialog->Memo1->Handle();
+    struct Answers {
+        HRESULT object = E_FAIL;
+        LONG role = 0;
+        LONG state = 0;
+        std::wstring value;
+    } answers;
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+        com_apartment com(COINIT_MULTITHREADED);
+        {
+            Microsoft::WRL::ComPtr<IAccessible> object;
+            answers.object = AccessibleObjectFromWindow(h, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                                        reinterpret_cast<void**>(object.GetAddressOf()));
+            if (object) {
+                VARIANT role = {}, state = {};
+                if (SUCCEEDED(object->get_accRole(self(), &role)) && role.vt == VT_I4) answers.role = role.lVal;
+                if (SUCCEEDED(object->get_accState(self(), &state)) && state.vt == VT_I4) answers.state = state.lVal;
+                BSTR value = nullptr;
+                if (SUCCEEDED(object->get_accValue(self(), &value))) answers.value = takeBstr(value);
+            }
+        }
+        done = true;
+    });
+    const DWORD start = GetTickCount();
+    while (!done && GetTickCount() - start < 30000) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT | QS_SENDMESSAGE);
+        Application->ProcessMessages();
+    }
+    EXPECT_TRUE(done.load()) << "the client got no answer within 30 s";
+    while (!done) {  // the client's calls end only with answers from this thread
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT | QS_SENDMESSAGE);
+        Application->ProcessMessages();
+    }
+    client.join();
+    EXPECT_EQ(answers.object, S_OK);
+    EXPECT_EQ(answers.role, ROLE_SYSTEM_TEXT);
+    EXPECT_NE(answers.state & STATE_SYSTEM_READONLY, 0);
+    EXPECT_EQ(answers.value, L"one\r\ntwo\r\n");
 }

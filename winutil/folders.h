@@ -1,4 +1,9 @@
 // Folder, path and disk helpers. Every folder returned ends in a backslash.
+//
+// Errors in winutil/: its helpers return results (an empty string, false, -1), as each
+// declaration says. The few that the library's interface makes show a message box of their
+// own say so in their declaration (getModulePath, the INI writer's, the browser lookup,
+// the running-copy check); no other helper opens one.
 #pragma once
 
 #include "UString.h"
@@ -14,10 +19,11 @@ UnicodeString getAllUserDocumentsPath();
 // The temporary folder; a lone backslash when the system cannot say.
 UnicodeString getTempPathName();
 
-// The folder of the module (program or DLL) that holds this library; the empty string, after
-// an error message, when the system cannot say.
+// The folder of the module (program or DLL) that holds this library. Shows a message box
+// and returns the empty string when the system cannot say.
 UnicodeString getModulePath();
-// The folder of the module that holds `address`; the same error handling as getModulePath.
+// The folder of the module that holds `address`; the same error handling as getModulePath
+// (a message box).
 UnicodeString getModulePathOf(const void* address);
 
 // Free megabytes (of 1,048,576 bytes) on the disk that holds `directory`, counting all free

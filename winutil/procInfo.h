@@ -36,6 +36,6 @@ std::wstring fileNamePart(const std::wstring& path);
 // is not exactly `ownPath` (the checking program's own image path); -1 when there is none.
 int findRunningCopy(const std::vector<std::wstring>& paths, const std::wstring& ownPath);
 
-// True to go on; false when the installed application runs from another folder
-// (the user has then been told).
+// True to go on; false, after a message box that says so, when the installed application
+// runs from another folder.
 bool verifyRunningProcesses();

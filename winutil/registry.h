@@ -20,14 +20,14 @@ UnicodeString readRegistryValue(HKEY root, UnicodeString keyPath);
 
 // The browser: the program that opens ".HTML" files, otherwise the command line registered
 // under HKEY_CLASSES_ROOT\htmlfile\shell\open\command exactly as it is stored. When neither
-// is there, the user is told (string 1311) and the result is the empty string.
+// is there, shows a message box (string 1311) and the result is the empty string.
 UnicodeString getDefaultBrowserPath();
 
 // What openInBrowser tells the user when there is no browser, unless its caller gives a text.
 UnicodeString noBrowserText();
 
 // Opens `url` in the browser of getDefaultBrowserPath, through WinExec with SW_SHOW. False,
-// after an error box with `noBrowser` (and an OK button), when there is none; true when the
+// after a message box with `noBrowser` (and an OK button), when there is none; true when the
 // command was issued (not that the browser started).
 bool openInBrowser(UnicodeString url, const UnicodeString& noBrowser = noBrowserText());
 

@@ -43,4 +43,5 @@ TAboutForm::TAboutForm(TComponent* owner) : TForm(owner, L"TAboutForm")
     if (languageObj) languageObj->setFormLanguageStrings(this);
 }
 
-TAboutForm::~TAboutForm() { formsList.erase(this); }
+// formsList is left through the language manager's destroy listener, as every form leaves it.
+TAboutForm::~TAboutForm() = default;
