@@ -75,6 +75,12 @@ public:
 
     UnicodeString Hint;
     bool ShowHint = false;
+    // The name accessibility clients read for the control when its own text does not name
+    // it (an edit named by the label before it, a text without a caption); empty: its text.
+    UnicodeString AccessibleName;
+    // The label that names the control for accessibility clients (its caption without the
+    // closing colon), when AccessibleName is empty.
+    TControl* LabelledBy = nullptr;
 
     TNotifyEvent OnClick;
     // Raises OnClick.
@@ -148,6 +154,9 @@ public:
     int ClientHeight() const { return clientHeight_; }
 
     bool TabStop = false;
+    // Among its siblings a lower value comes first in the Tab order; equal values keep the
+    // creation order.
+    int TabOrder = 0;
     void SetFocus();
     bool Focused() const;
 
@@ -198,6 +207,11 @@ protected:
     // The windowed descendants that take the focus with Tab, in creation order: visible,
     // enabled and not hidden beneath a later sibling window that covers them.
     void collectTabStops(std::vector<TWinControl*>& out) const;
+public:
+    // The window is of our own class (a form, a panel): the system knows nothing of what it
+    // paints and has no accessibility object of its own for it.
+    bool usesOwnClass() const { return handle_ && !subclassed_; }
+protected:
     // Runs a call sent by callOnWindowThread.
     static bool runSentCall(UINT message, LPARAM lParam);
 

@@ -365,13 +365,21 @@ int TForm::ShowModal()
 {
     if (inModal_ || !handle_) return mrNone;
     modalResult_ = mrNone;
+    // The window that had the keys gets them back when the form closes.
+    HWND previousActive = GetActiveWindow();
     std::pair<HWND, std::vector<HWND>> disabled(handle_, {});
     EnumThreadWindows(GetCurrentThreadId(), disableOthers, reinterpret_cast<LPARAM>(&disabled));
     inModal_ = true;
-    scope_exit leave([&] {
-        inModal_ = false;
+    auto enableOthers = [&] {
         for (HWND window : disabled.second)
             if (IsWindow(window)) EnableWindow(window, TRUE);
+        disabled.second.clear();
+    };
+    scope_exit leave([&] {
+        inModal_ = false;
+        enableOthers();
+        if (previousActive && previousActive != handle_ && IsWindow(previousActive) && IsWindowVisible(previousActive))
+            SetActiveWindow(previousActive);
     });
     Show();
     bool quit = false;
@@ -383,6 +391,9 @@ int TForm::ShowModal()
             if (action == caNone) {
                 modalResult_ = mrNone;
             } else {
+                // Enabled before the form goes, so that the system does not hand the
+                // activation to another program's window meanwhile.
+                enableOthers();
                 Hide();
                 if (action == caFree) Release();
                 break;

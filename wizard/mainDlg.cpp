@@ -132,10 +132,13 @@ void TmainDlg::createLicencePage()
     Memo1 = placeControl<TMemo>(this, L"Memo1", PanelFirstStep, 0, 0, 714, 285, akAll, [](TMemo* memo) {
         memo->ScrollBars = ssBoth;
         memo->SetReadOnly(true);
-        memo->TabStop = false;
+        // A Tab stop, so that the keyboard alone can scroll to the end of what one agrees to.
+        memo->TabStop = true;
     });
 
     cbAgree = placeControl<TCheckBox>(this, L"cbAgree", Panel1, 282, 298, 511, 17, akLeft | akBottom);
+    // "I agree" stays the page's first stop, before the licence it lies on.
+    cbAgree->TabOrder = -1;
     cbAgree->SetCaption(_D("I agree"));
     cbAgree->OnClick = bindEvent(this, &TmainDlg::cbAgreeClick);
 }
@@ -149,6 +152,7 @@ void TmainDlg::createOptionsPage()
 
     Label1 = placeControl<TLabel>(this, L"Label1", PanelSecondStep, 14, 16, 55, 13);
     edProgramPath = placeControl<TEdit>(this, L"edProgramPath", PanelSecondStep, 144, 13, 535, 21, akLeft | akTop | akRight);
+    edProgramPath->LabelledBy = Label1;
     btnGetInstallFolder = placeControl<TButton>(this, L"btnGetInstallFolder", PanelSecondStep, 685, 11, 25, 25, akTop | akRight);
     btnGetInstallFolder->SetCaption(_D("..."));
     btnGetInstallFolder->OnClick = bindEvent(this, &TmainDlg::btnGetInstallFolderClick);
@@ -195,6 +199,8 @@ void TmainDlg::FormShow(TObject*)
     programPath = IncludeTrailingPathDelimiter(edProgramPath->Text()) + compID + _D("\\") + progID + _D("\\");
     cbInstallForAllUsers->SetChecked(privilegeLevel == privAllUsers);
     Memo1->Lines()->SetText(stringResList[idLicence]);
+    Memo1->AccessibleName = stringResList[idLicenceName];
+    Memo2->AccessibleName = stringResList[idProgressName];
 
     Label1->SetCaption(stringResList[idInstallInto]);
     cbCreateDesktopIcon->SetCaption(stringResList[idCreateDesktopIcon]);

@@ -76,6 +76,7 @@ public:
     void FormShow(TObject* Sender);
     void btnOKClick(TObject* Sender);
     void btnBackClick(TObject* Sender);
+    void focusPageStart();
     void btnCancelClick(TObject* Sender);
     void cbAgreeClick(TObject* Sender);
     void btnGetInstallFolderClick(TObject* Sender);
