@@ -365,8 +365,10 @@ int TForm::ShowModal()
 {
     if (inModal_ || !handle_) return mrNone;
     modalResult_ = mrNone;
-    // The window that had the keys gets them back when the form closes.
+    // The window that had the keys gets them back when the form closes, with the focus
+    // where it was (disabling that window below takes its focus away).
     HWND previousActive = GetActiveWindow();
+    HWND previousFocus = GetFocus();
     std::pair<HWND, std::vector<HWND>> disabled(handle_, {});
     EnumThreadWindows(GetCurrentThreadId(), disableOthers, reinterpret_cast<LPARAM>(&disabled));
     inModal_ = true;
@@ -378,8 +380,12 @@ int TForm::ShowModal()
     scope_exit leave([&] {
         inModal_ = false;
         enableOthers();
-        if (previousActive && previousActive != handle_ && IsWindow(previousActive) && IsWindowVisible(previousActive))
+        if (previousActive && previousActive != handle_ && IsWindow(previousActive) && IsWindowVisible(previousActive)) {
             SetActiveWindow(previousActive);
+            if (previousFocus && IsChild(previousActive, previousFocus) && IsWindowVisible(previousFocus) &&
+                IsWindowEnabled(previousFocus))
+                ::SetFocus(previousFocus);
+        }
     });
     Show();
     bool quit = false;
@@ -555,8 +561,12 @@ bool TApplication::handleTabKey(const MSG& msg)
         index = stops.size() - 1;
     }
     stops[index]->SetFocus();
-    if (SendMessageW(stops[index]->Handle(), WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
-        SendMessageW(stops[index]->Handle(), EM_SETSEL, 0, -1);
+    // An edit entered by Tab has its text selected, so that typing replaces it; a read-only
+    // memo (the licence) keeps its place, as selecting all would scroll it to its end.
+    HWND entered = stops[index]->Handle();
+    const bool readOnlyMemo = isMultiLineEdit(entered) && (GetWindowLongPtrW(entered, GWL_STYLE) & ES_READONLY);
+    if (!readOnlyMemo && (SendMessageW(entered, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
+        SendMessageW(entered, EM_SETSEL, 0, -1);
     return true;
 }
 

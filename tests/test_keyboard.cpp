@@ -144,8 +144,8 @@ TEST_F(WizardKeys, FocusIsShownFromTheStartOnTheFirstStop)
     EXPECT_EQ(cues & UISF_HIDEFOCUS, 0) << "the focus rectangle is drawn before any key";
 }
 
-// Tab visits what the page shows, in creation order; never the licence text, a hidden or
-// disabled control, nor "I agree" under the second page.
+// Tab visits what the page shows, in creation order, "I agree" before the licence text it lies
+// on; never a hidden or disabled control, nor "I agree" under the second page.
 TEST_F(WizardKeys, TheTabCycleOfEachPage)
 {
     const std::vector<std::wstring> secondPage = {L"edProgramPath", L"btnGetInstallFolder", L"cbCreateDesktopIcon",
@@ -157,8 +157,8 @@ TEST_F(WizardKeys, TheTabCycleOfEachPage)
         bool agreed;
         std::vector<std::wstring> cycle;
     } cases[] = {
-        {1, false, {L"cbAgree", L"btnCancel"}},
-        {1, true, {L"cbAgree", L"btnOK", L"btnCancel"}},
+        {1, false, {L"cbAgree", L"Memo1", L"btnCancel"}},
+        {1, true, {L"cbAgree", L"Memo1", L"btnOK", L"btnCancel"}},
         {2, true, secondPage},
         {3, true, installed},
     };
@@ -174,6 +174,12 @@ TEST_F(WizardKeys, TheTabCycleOfEachPage)
         press(VK_TAB, true);
         auto at = std::find(c.cycle.begin(), c.cycle.end(), L"btnCancel");
         EXPECT_EQ(focusName(), at == c.cycle.begin() ? c.cycle.back() : *(at - 1));
+        // From the page's first stop Shift+Tab wraps to its last one, and Tab comes back.
+        control(c.cycle.front().c_str())->SetFocus();
+        press(VK_TAB, true);
+        EXPECT_EQ(focusName(), c.cycle.back()) << "Shift+Tab from the first stop";
+        press(VK_TAB);
+        EXPECT_EQ(focusName(), c.cycle.front());
         // Space on each stop of the installed page leaves "finish" available.
         if (c.step == 3) {
             for (const std::wstring& name : c.cycle) {
@@ -185,6 +191,72 @@ TEST_F(WizardKeys, TheTabCycleOfEachPage)
             EXPECT_TRUE(dlg->cbAgree->Checked());
         }
     }
+}
+
+// Tab into the folder edit selects its whole text, so that typing replaces the proposal;
+// from either side.
+TEST_F(WizardKeys, TabIntoTheFolderEditSelectsItsText)
+{
+    openAt(2);
+    const int length = GetWindowTextLengthW(dlg->edProgramPath->Handle());
+    ASSERT_GT(length, 0);
+    for (bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "Shift+Tab" : "Tab");
+        (backwards ? dlg->btnGetInstallFolder : dlg->btnBack)->SetFocus();
+        SendMessageW(dlg->edProgramPath->Handle(), EM_SETSEL, 0, 0);
+        press(VK_TAB, backwards);
+        ASSERT_EQ(focusName(), L"edProgramPath");
+        DWORD start = 0, end = 0;
+        SendMessageW(dlg->edProgramPath->Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, 0u);
+        EXPECT_EQ(end, static_cast<DWORD>(length));
+    }
+}
+
+// The licence is read with the keyboard alone: read-only, and the Page and arrow keys scroll it.
+TEST_F(WizardKeys, TheLicenceScrollsByKeys)
+{
+    openAt(1);
+    press(VK_TAB);
+    ASSERT_EQ(focusName(), L"Memo1");
+    HWND memo = dlg->Memo1->Handle();
+    EXPECT_TRUE(GetWindowLongPtrW(memo, GWL_STYLE) & ES_READONLY);
+    const UnicodeString licence = dlg->Memo1->Text();
+    EXPECT_EQ(SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "it starts at the top";
+    press(VK_NEXT);
+    press(VK_NEXT);
+    const LRESULT paged = SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0);
+    EXPECT_GT(paged, 0) << "Page Down scrolls";
+    for (int i = 0; i < 60; ++i) press(VK_DOWN);
+    EXPECT_GT(SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0), paged) << "the arrows scroll";
+    press(VK_PRIOR);
+    press(VK_SPACE);
+    EXPECT_EQ(dlg->Memo1->Text(), licence) << "keys change nothing";
+    EXPECT_FALSE(dlg->cbAgree->Checked());
+}
+
+// After "back" the keys go to the page's first stop; the folder dialog belongs to the wizard.
+TEST_F(WizardKeys, FocusAfterBackAndTheFolderDialogsOwner)
+{
+    struct Case {
+        int step;
+        const wchar_t* focusAfter;
+    } cases[] = {{2, L"cbAgree"}, {3, L"edProgramPath"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        openAt(c.step);
+        dlg->btnBack->SetFocus();
+        press(VK_SPACE);
+        ASSERT_EQ(dlg->currentStep, c.step - 1);
+        EXPECT_EQ(focusName(), c.focusAfter);
+    }
+    openAt(2);
+    ui.folderRequests.clear();
+    dlg->btnGetInstallFolder->SetFocus();
+    press(VK_SPACE);
+    ASSERT_EQ(ui.folderRequests.size(), 1u);
+    EXPECT_EQ(ui.folderRequests[0].owner, dlg->Handle()) << "modal to the wizard";
+    EXPECT_EQ(focusName(), L"btnGetInstallFolder");
 }
 
 // Escape in a text, on a button or on a check box: nothing closes and nothing is destroyed.
@@ -299,6 +371,26 @@ TEST(AboutBoxKeys, ReturnEscapeTabAndSpace)
         EXPECT_EQ(showModalWithKeys(about, c.keys), mrOk);
         EXPECT_FALSE(IsWindowVisible(about.Handle()));
     }
+}
+
+// After the About box (closed by Return or Escape) the application's window is active again
+// with the focus where it was.
+TEST(AboutBoxKeys, TheFocusGoesBackToTheOwner)
+{
+    TMainForm owner(nullptr);
+    owner.Show();
+    Application->ProcessMessages();
+    for (UINT key : {VK_RETURN, VK_ESCAPE}) {
+        SCOPED_TRACE(key);
+        owner.edFolder->SetFocus();
+        ASSERT_EQ(GetActiveWindow(), owner.Handle());
+        TAboutForm about(&owner);
+        EXPECT_EQ(showModalWithKeys(about, {key}), mrOk);
+        Application->ProcessMessages();
+        EXPECT_EQ(GetActiveWindow(), owner.Handle());
+        EXPECT_EQ(GetFocus(), owner.edFolder->Handle());
+    }
+    owner.Hide();
 }
 
 // The application's main form: Escape does nothing, Return presses the focused button.
