@@ -1,5 +1,6 @@
 #include "Accessible.h"
 #include "ExtCtrls.h"
+#include "LinkLabel.h"
 #include "StdCtrls.h"
 
 #include <commctrl.h>
@@ -265,6 +266,8 @@ public:
             if (SUCCEEDED(hr) && state && state->vt == VT_I4 && role_ == ROLE_SYSTEM_CHECKBUTTON &&
                 SendMessageW(window_, BM_GETCHECK, 0, 0) == BST_CHECKED)
                 state->lVal |= STATE_SYSTEM_CHECKED;
+            if (SUCCEEDED(hr) && state && state->vt == VT_I4 && role_ == ROLE_SYSTEM_LINK)
+                state->lVal |= STATE_SYSTEM_LINKED | STATE_SYSTEM_FOCUSABLE | (GetFocus() == window_ ? STATE_SYSTEM_FOCUSED : 0);
             return hr;
         }
         const Child* c = element(id);
@@ -300,6 +303,10 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT id, BSTR* action) override
     {
+        if (isSelf(id) && role_ == ROLE_SYSTEM_LINK && action) {
+            *action = SysAllocString(L"Jump");
+            return S_OK;
+        }
         if (isSelf(id)) return system_->get_accDefaultAction(id, action);
         const Child* c = element(id);
         if (!c) return E_INVALIDARG;
@@ -335,6 +342,12 @@ public:
     HRESULT STDMETHODCALLTYPE accHitTest(long x, long y, VARIANT* hit) override { return system_->accHitTest(x, y, hit); }
     HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT id) override
     {
+        if (isSelf(id) && role_ == ROLE_SYSTEM_LINK) {
+            // Posted: a client's call may come from another thread or process.
+            if (!IsWindow(window_) || !IsWindowEnabled(window_)) return E_FAIL;
+            PostMessageW(window_, WM_KEYDOWN, VK_SPACE, 0);
+            return S_OK;
+        }
         if (isSelf(id)) return system_->accDoDefaultAction(id);
         const Child* c = element(id);
         if (!c) return E_INVALIDARG;
@@ -392,9 +405,10 @@ private:
 LRESULT answerGetObject(TWinControl& control, WPARAM wParam, LPARAM lParam) noexcept
 {
     if (static_cast<LONG>(lParam) != OBJID_CLIENT || !control.HandleAllocated()) return 0;
-    const bool ownWindow = control.usesOwnClass();
-    std::wstring name = givenName(control);
-    const long role = ownWindow ? 0 : roleOfSystemControl(control.Handle());
+    const bool link = dynamic_cast<TLinkLabel*>(&control) != nullptr;
+    const bool ownWindow = control.usesOwnClass() && !link;
+    std::wstring name = link ? textOf(control) : givenName(control);
+    const long role = link ? ROLE_SYSTEM_LINK : ownWindow ? 0 : roleOfSystemControl(control.Handle());
     if (!ownWindow && name.empty() && !role) return 0;
     try {
         ComPtr<IAccessible> system;

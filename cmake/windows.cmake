@@ -113,7 +113,8 @@ set(SHELL_FOLDER_TESTS test_installRun test_keyboard test_accessibility test_pag
 set(FULL_DISK_TESTS test_extraction test_installSafety)
 # Tests of the keyboard focus and the active window run alone: a window that another test
 # program shows meanwhile takes the activation (all programs share the prefix's desktop).
-set(FOCUS_TESTS test_keyboard test_systemMessageBox)
+# So does the high-contrast test, which sets the desktop's colours for a while.
+set(FOCUS_TESTS test_keyboard test_systemMessageBox test_highContrast)
 
 sorted_glob(WINDOWS_TESTS tests/test_*.cpp)
 foreach(source ${WINDOWS_TESTS})

@@ -200,8 +200,10 @@ TEST_F(Accessibility, EveryPageOfTheWizardReadsAsItIsSeen)
     }
 }
 
-// A link's default action opens it as a click does.
-TEST_F(Accessibility, ALinksDefaultActionClicksIt)
+// A link is a window of its own that reads as a link, takes the focus, and whose default
+// action opens it as a click does. A painted text's object kept by a client after the form
+// is gone answers without touching it.
+TEST_F(Accessibility, ALinkReadsAsALinkAndItsDefaultActionOpensIt)
 {
     createStringResFor(0x0409);
     auto dlg = std::make_unique<TmainDlg>(nullptr);
@@ -209,33 +211,40 @@ TEST_F(Accessibility, ALinksDefaultActionClicksIt)
     Application->ProcessMessages();
     int clicks = 0;
     dlg->Label7->OnClick = [&](TObject*) { ++clicks; };
-    ComPtr<IAccessible> root, panel;
+    ComPtr<IAccessible> link;
+    ASSERT_EQ(AccessibleObjectFromWindow(dlg->Label7->Handle(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                         reinterpret_cast<void**>(link.GetAddressOf())),
+              S_OK);
+    VARIANT self;
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    Node node = read(link.Get(), self);
+    EXPECT_EQ(node.name, std::wstring(productSettings::webAddress));
+    EXPECT_EQ(node.role, ROLE_SYSTEM_LINK);
+    EXPECT_TRUE(node.state & STATE_SYSTEM_FOCUSABLE);
+    EXPECT_TRUE(node.state & STATE_SYSTEM_LINKED);
+    dlg->Label7->SetFocus();
+    EXPECT_TRUE(read(link.Get(), self).state & STATE_SYSTEM_FOCUSED);
+    BSTR action = nullptr;
+    EXPECT_EQ(link->get_accDefaultAction(self, &action), S_OK);
+    SysFreeString(action);
+    EXPECT_EQ(link->accDoDefaultAction(self), S_OK);
+    Application->ProcessMessages();
+    EXPECT_EQ(clicks, 1);
+
+    ComPtr<IAccessible> panel;
     ASSERT_EQ(AccessibleObjectFromWindow(dlg->Panel1->Handle(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                          reinterpret_cast<void**>(panel.GetAddressOf())),
               S_OK);
-    long count = 0;
-    ASSERT_EQ(panel->get_accChildCount(&count), S_OK);
-    bool found = false;
-    for (long i = 1; i <= count; ++i) {
-        VARIANT id;
-        id.vt = VT_I4;
-        id.lVal = i;
-        if (nameOf(panel.Get(), id) != productSettings::webAddress) continue;
-        found = true;
-        BSTR action = nullptr;
-        EXPECT_EQ(panel->get_accDefaultAction(id, &action), S_OK);
-        SysFreeString(action);
-        EXPECT_EQ(panel->accDoDefaultAction(id), S_OK);
-    }
-    EXPECT_TRUE(found);
-    EXPECT_EQ(clicks, 1);
-    // An object that a client keeps after the form is gone answers without touching it.
-    dlg.reset();
     VARIANT first;
     first.vt = VT_I4;
     first.lVal = 1;
+    EXPECT_EQ(nameOf(panel.Get(), first), std::wstring(productSettings::productName));
     long left = 0, top = 0, width = 0, height = 0;
+    EXPECT_EQ(panel->accLocation(&left, &top, &width, &height, first), S_OK);
+    dlg.reset();
     EXPECT_NE(panel->accLocation(&left, &top, &width, &height, first), S_OK);
+    EXPECT_NE(link->accDoDefaultAction(self), S_OK);
 }
 
 // The application's window and its About box.

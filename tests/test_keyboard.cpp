@@ -145,20 +145,22 @@ TEST_F(WizardKeys, FocusIsShownFromTheStartOnTheFirstStop)
 }
 
 // Tab visits what the page shows, in creation order, "I agree" before the licence text it lies
-// on; never a hidden or disabled control, nor "I agree" under the second page.
+// on, then the mail and web links; never a hidden or disabled control, nor "I agree" under the
+// second page.
 TEST_F(WizardKeys, TheTabCycleOfEachPage)
 {
     const std::vector<std::wstring> secondPage = {L"edProgramPath", L"btnGetInstallFolder", L"cbCreateDesktopIcon",
                                                   L"cbCreateStartMenuItem", L"cbStartProgAfterInstall", L"Memo2",
-                                                  L"btnOK", L"btnCancel", L"btnBack"};
-    const std::vector<std::wstring> installed = {L"btnGetInstallFolder", L"Memo2", L"btnOK", L"btnCancel", L"btnBack"};
+                                                  L"Label6", L"Label7", L"btnOK", L"btnCancel", L"btnBack"};
+    const std::vector<std::wstring> installed = {L"btnGetInstallFolder", L"Memo2", L"Label6", L"Label7",
+                                                 L"btnOK", L"btnCancel", L"btnBack"};
     struct Case {
         int step;
         bool agreed;
         std::vector<std::wstring> cycle;
     } cases[] = {
-        {1, false, {L"cbAgree", L"Memo1", L"btnCancel"}},
-        {1, true, {L"cbAgree", L"Memo1", L"btnOK", L"btnCancel"}},
+        {1, false, {L"cbAgree", L"Memo1", L"Label6", L"Label7", L"btnCancel"}},
+        {1, true, {L"cbAgree", L"Memo1", L"Label6", L"Label7", L"btnOK", L"btnCancel"}},
         {2, true, secondPage},
         {3, true, installed},
     };
@@ -183,13 +185,36 @@ TEST_F(WizardKeys, TheTabCycleOfEachPage)
         // Space on each stop of the installed page leaves "finish" available.
         if (c.step == 3) {
             for (const std::wstring& name : c.cycle) {
-                if (name.compare(0, 3, L"btn") == 0) continue;
+                if (name.compare(0, 3, L"btn") == 0 || name.compare(0, 5, L"Label") == 0) continue;
                 control(name.c_str())->SetFocus();
                 press(VK_SPACE);
             }
             EXPECT_TRUE(IsWindowEnabled(dlg->btnOK->Handle())) << "\"finish\" stays available";
             EXPECT_TRUE(dlg->cbAgree->Checked());
         }
+    }
+}
+
+// The mail and web links open with Return or Space, on either page.
+TEST_F(WizardKeys, ReturnOrSpaceOpensALink)
+{
+    for (int step : {1, 2}) {
+        SCOPED_TRACE(step);
+        openAt(step);
+        int mail = 0, web = 0;
+        dlg->Label6->OnClick = [&](TObject*) { ++mail; };
+        dlg->Label7->OnClick = [&](TObject*) { ++web; };
+        for (UINT key : {VK_RETURN, VK_SPACE}) {
+            dlg->Label6->SetFocus();
+            ASSERT_EQ(focusName(), L"Label6");
+            press(key);
+            press(VK_TAB);
+            ASSERT_EQ(focusName(), L"Label7");
+            press(key);
+        }
+        EXPECT_EQ(mail, 2);
+        EXPECT_EQ(web, 2);
+        expectIntact(step);
     }
 }
 

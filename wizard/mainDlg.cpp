@@ -1,4 +1,5 @@
 #include "wizard/mainDlg.h"
+#include "HighContrast.h"
 #include "wizard/installJournal.h"
 #include "product/productSettings.h"
 #include "wizard/silentRun.h"
@@ -17,11 +18,26 @@ const UnicodeString progID = product::programName;
 
 namespace {
 
-void makeLink(TLabel* label)
+// The left area's colours: a fixed white with blue links, or in a high-contrast scheme the
+// system's window colours (its text and hot-light colours on its window colour).
+struct AreaColours {
+    TColor background, text, link;
+};
+AreaColours areaColours()
 {
-    label->Font().SetColor(clBlue);
-    label->Font().SetStyle(fsBold | fsUnderline);
-    label->SetCursor(crHandPoint);
+    if (highContrastActive()) return {clWindow, clWindowText, clHotLight};
+    return {clWhite, clWindowText, clBlue};
+}
+
+void makeLink(TLinkLabel* link)
+{
+    link->Font().SetColor(areaColours().link);
+    link->Font().SetStyle(fsBold | fsUnderline);
+    link->SetCursor(crHandPoint);
+    // Painted on the area it lies on.
+    link->SetColor(areaColours().background);
+    // Tab reaches the links after the page, before the wizard's buttons.
+    link->TabOrder = 1;
 }
 
 // The logged-on user's name, read with a buffer as large as the system allows.
@@ -46,6 +62,8 @@ const OptionPlace optionRow[] = {
     {&TmainDlg::cbStartProgAfterInstall, L"cbStartProgAfterInstall", 493, 211},
 };
 const int optionTop = 48, optionHeight = 17, optionGap = 4, memoTop = 80;
+// Between a caption and the control it names.
+const int captionGap = 4;
 
 }  // namespace
 
@@ -83,11 +101,14 @@ void TmainDlg::createInformationArea()
 {
     Panel1 = placeControl<TPanel>(this, L"Panel1", this, 8, 8, 1001, 327, akAll);
 
+    const AreaColours colours = areaColours();
     Shape1 = placeControl<TShape>(this, L"Shape1", Panel1, 8, 10, 265, 307, akLeft | akTop | akBottom);
+    Shape1->BrushColor = colours.background;
+    if (highContrastActive()) Shape1->PenColor = clWindowText;
 
     STATIC_PROGNAME = placeControl<TLabel>(this, L"STATIC_PROGNAME", Panel1, 29, 26, 151, 13);
     STATIC_PROGNAME->Font().SetStyle(fsBold);
-    STATIC_PROGNAME->SetColor(clWhite);
+    STATIC_PROGNAME->SetColor(colours.background);
     STATIC_PROGNAME->Transparent = false;
     STATIC_PROGNAME->SetCaption(productSettings::productName);
 
@@ -114,12 +135,12 @@ void TmainDlg::createInformationArea()
         (*address[i])->SetCaption(productSettings::addressLines[i]);
     }
 
-    Label6 = placeControl<TLabel>(this, L"Label6", Panel1, 29, 241, 79, 13);
+    Label6 = placeControl<TLinkLabel>(this, L"Label6", Panel1, 29, 241, 79, 13);
     makeLink(Label6);
     Label6->SetCaption(productSettings::mailAddress);
     Label6->OnClick = bindEvent(this, &TmainDlg::Label6Click);
 
-    Label7 = placeControl<TLabel>(this, L"Label7", Panel1, 29, 260, 81, 13);
+    Label7 = placeControl<TLinkLabel>(this, L"Label7", Panel1, 29, 260, 81, 13);
     makeLink(Label7);
     Label7->SetCaption(productSettings::webAddress);
     Label7->OnClick = bindEvent(this, &TmainDlg::Label7Click);
@@ -222,6 +243,13 @@ void TmainDlg::FormShow(TObject*)
 void TmainDlg::fitCaptions()
 {
     Label2->SetWidth(std::max(Label2->Width(), singleLineTextWidth(Label2->Font(), Label2->Caption())));
+    // The folder edit starts right of its caption ("Installationsverzeichnis :" is longer than
+    // the designed room); its right edge stays.
+    const int folderLeft = std::max(edProgramPath->Left(), Label1->Left() + Label1->Width() + captionGap);
+    if (folderLeft != edProgramPath->Left()) {
+        const int right = edProgramPath->Left() + edProgramPath->Width();
+        edProgramPath->SetBounds(folderLeft, edProgramPath->Top(), right - folderLeft, edProgramPath->Height());
+    }
 
     const int right = Memo2->Left() + Memo2->Width();
     int left = 0, top = optionTop;

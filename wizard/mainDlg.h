@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "LinkLabel.h"
 #include "payload/payloadTable.h"
 #include "setupstate/privileges.h"
 #include "winutil/stringIds.h"
@@ -32,8 +33,8 @@ public:
     TLabel* Label3;
     TLabel* Label4;
     TLabel* Label5;
-    TLabel* Label6;
-    TLabel* Label7;
+    TLinkLabel* Label6;  // the mail and web links: windows, so that Tab reaches them
+    TLinkLabel* Label7;
     TPanel* PanelFirstStep;
     TMemo* Memo1;
     TCheckBox* cbAgree;
