@@ -405,12 +405,15 @@ private:
 LRESULT answerGetObject(TWinControl& control, WPARAM wParam, LPARAM lParam) noexcept
 {
     if (static_cast<LONG>(lParam) != OBJID_CLIENT || !control.HandleAllocated()) return 0;
-    const bool link = dynamic_cast<TLinkLabel*>(&control) != nullptr;
-    const bool ownWindow = control.usesOwnClass() && !link;
-    std::wstring name = link ? textOf(control) : givenName(control);
-    const long role = link ? ROLE_SYSTEM_LINK : ownWindow ? 0 : roleOfSystemControl(control.Handle());
-    if (!ownWindow && name.empty() && !role) return 0;
     try {
+        const bool link = dynamic_cast<TLinkLabel*>(&control) != nullptr;
+        const bool ownWindow = control.usesOwnClass() && !link;
+        std::wstring name = link ? textOf(control) : givenName(control);
+        const long role = link ? ROLE_SYSTEM_LINK : ownWindow ? 0 : roleOfSystemControl(control.Handle());
+        if (!ownWindow && name.empty() && !role) return 0;
+        // Handing an object to a client in another process marshals it: the window thread
+        // joins an apartment once, for its lifetime.
+        thread_local com_apartment apartment;
         ComPtr<IAccessible> system;
         if (FAILED(CreateStdAccessibleObject(control.Handle(), OBJID_CLIENT, __uuidof(IAccessible),
                                              reinterpret_cast<void**>(system.GetAddressOf()))))
@@ -418,7 +421,8 @@ LRESULT answerGetObject(TWinControl& control, WPARAM wParam, LPARAM lParam) noex
         ComPtr<IAccessible> ours;
         ours.Attach(new AccessibleWindow(control.Handle(), system, std::move(name), role,
                                          ownWindow ? childrenOf(control) : std::vector<Child>(), ownWindow));
-        return LresultFromObject(__uuidof(IAccessible), wParam, ours.Get());
+        LRESULT answer = LresultFromObject(__uuidof(IAccessible), wParam, ours.Get());
+        return answer > 0 ? answer : 0;  // a failure: the system's own object stands
     } catch (...) {
         return 0;
     }

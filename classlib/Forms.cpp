@@ -367,8 +367,7 @@ int TForm::ShowModal()
     modalResult_ = mrNone;
     // The window that had the keys gets them back when the form closes, with the focus
     // where it was (disabling that window below takes its focus away).
-    HWND previousActive = GetActiveWindow();
-    HWND previousFocus = GetFocus();
+    ScopedFocusReturn keys;
     std::pair<HWND, std::vector<HWND>> disabled(handle_, {});
     EnumThreadWindows(GetCurrentThreadId(), disableOthers, reinterpret_cast<LPARAM>(&disabled));
     inModal_ = true;
@@ -380,12 +379,6 @@ int TForm::ShowModal()
     scope_exit leave([&] {
         inModal_ = false;
         enableOthers();
-        if (previousActive && previousActive != handle_ && IsWindow(previousActive) && IsWindowVisible(previousActive)) {
-            SetActiveWindow(previousActive);
-            if (previousFocus && IsChild(previousActive, previousFocus) && IsWindowVisible(previousFocus) &&
-                IsWindowEnabled(previousFocus))
-                ::SetFocus(previousFocus);
-        }
     });
     Show();
     bool quit = false;

@@ -14,6 +14,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -411,6 +412,49 @@ TEST(AboutBoxKeys, TheFocusGoesBackToTheOwner)
         ASSERT_EQ(GetActiveWindow(), owner.Handle());
         TAboutForm about(&owner);
         EXPECT_EQ(showModalWithKeys(about, {key}), mrOk);
+        Application->ProcessMessages();
+        EXPECT_EQ(GetActiveWindow(), owner.Handle());
+        EXPECT_EQ(GetFocus(), owner.edFolder->Handle());
+    }
+    owner.Hide();
+}
+
+// After a message box and after the folder dialog (the system's own, closed by a key) the
+// window that had the keys has them again, with the focus where it was.
+TEST(ModalBoxKeys, TheFocusGoesBackAfterAMessageAndTheFolderDialog)
+{
+    struct Case {
+        const char* what;
+        UINT key;
+        std::function<void(TWinControl& owner)> show;
+    } cases[] = {
+        {"message box", VK_RETURN, [](TWinControl&) { ShowMessage(_D("a message")); }},
+        {"folder dialog", VK_ESCAPE,
+         [](TWinControl& owner) {
+             UnicodeString folder = _D("C:\\");
+             SelectDirectory(_D("a folder"), UnicodeString(), folder, 0, &owner);
+         }},
+    };
+    TMainForm owner(nullptr);
+    owner.Show();
+    Application->ProcessMessages();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        owner.edFolder->SetFocus();
+        ASSERT_EQ(GetActiveWindow(), owner.Handle());
+        modalKeys = ModalKeys{nullptr, {c.key}};
+        // Pressed once the box (no window of ours) is active; again until it has gone.
+        UINT_PTR pressKeys = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+            HWND box = GetActiveWindow();
+            if (!box || TWinControl::fromHandle(box)) return;
+            HWND focus = GetFocus() ? GetFocus() : box;
+            for (UINT key : modalKeys.keys) {
+                PostMessageW(focus, WM_KEYDOWN, key, 1);
+                PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
+            }
+        });
+        c.show(owner);
+        KillTimer(nullptr, pressKeys);
         Application->ProcessMessages();
         EXPECT_EQ(GetActiveWindow(), owner.Handle());
         EXPECT_EQ(GetFocus(), owner.edFolder->Handle());
