@@ -155,3 +155,23 @@ TEST_F(HighContrast, TheOrdinarySchemeKeepsTheDesignedColours)
     EXPECT_EQ(dlg.Label6->Font().Color(), clBlue);
     EXPECT_EQ(dlg.Label7->Color(), clWhite);
 }
+
+// A scheme switched on while the wizard is open, and off again, takes effect at once.
+TEST_F(HighContrast, ASchemeSwitchedMeanwhileTakesEffect)
+{
+    SetEnvironmentVariableW(L"VANTREL_HIGH_CONTRAST", nullptr);
+    if (highContrastActive()) GTEST_SKIP() << "the system has a high-contrast scheme on";
+    TmainDlg dlg(nullptr);
+    dlg.Show();
+    Application->ProcessMessages();
+    use(black);
+    SendMessageW(dlg.Handle(), WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+    EXPECT_EQ(ColorToRGB(dlg.Shape1->BrushColor), black.window);
+    EXPECT_EQ(ColorToRGB(dlg.Label7->Font().Color()), black.hotLight);
+    expectReadable(dlg, "after the switch");
+    SetEnvironmentVariableW(L"VANTREL_HIGH_CONTRAST", nullptr);
+    SendMessageW(dlg.Handle(), WM_SYSCOLORCHANGE, 0, 0);
+    EXPECT_EQ(dlg.Shape1->BrushColor, clWhite);
+    EXPECT_EQ(dlg.Label7->Font().Color(), clBlue);
+    dlg.Hide();
+}

@@ -419,8 +419,18 @@ TEST(AboutBoxKeys, TheFocusGoesBackToTheOwner)
     owner.Hide();
 }
 
+// What the box showed while it was open.
+struct OpenBox {
+    HWND owner = nullptr;        // the box's owner window
+    bool ownerEnabled = true;    // the owner took input meanwhile
+    RECT place = {};
+    bool ownTaskBarEntry = false;
+};
+OpenBox openBox;
+
 // After a message box and after the folder dialog (the system's own, closed by a key) the
-// window that had the keys has them again, with the focus where it was.
+// window that had the keys has them again, with the focus where it was. While the folder
+// dialog is open the form it belongs to takes no input, and it lies over that form.
 TEST(ModalBoxKeys, TheFocusGoesBackAfterAMessageAndTheFolderDialog)
 {
     struct Case {
@@ -447,17 +457,31 @@ TEST(ModalBoxKeys, TheFocusGoesBackAfterAMessageAndTheFolderDialog)
         UINT_PTR pressKeys = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
             HWND box = GetActiveWindow();
             if (!box || TWinControl::fromHandle(box)) return;
+            openBox.owner = GetWindow(box, GW_OWNER);
+            openBox.ownerEnabled = openBox.owner && IsWindowEnabled(openBox.owner);
+            GetWindowRect(box, &openBox.place);
+            openBox.ownTaskBarEntry = (GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0;
             HWND focus = GetFocus() ? GetFocus() : box;
             for (UINT key : modalKeys.keys) {
                 PostMessageW(focus, WM_KEYDOWN, key, 1);
                 PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
             }
         });
+        openBox = OpenBox{};
         c.show(owner);
         KillTimer(nullptr, pressKeys);
         Application->ProcessMessages();
         EXPECT_EQ(GetActiveWindow(), owner.Handle());
         EXPECT_EQ(GetFocus(), owner.edFolder->Handle());
+        EXPECT_EQ(openBox.owner, owner.Handle()) << "the box belongs to the form";
+        EXPECT_FALSE(openBox.ownerEnabled) << "the form took no input meanwhile";
+        if (std::string(c.what) == "folder dialog") {
+            RECT form = {};
+            GetWindowRect(owner.Handle(), &form);
+            POINT middle = {(openBox.place.left + openBox.place.right) / 2, (openBox.place.top + openBox.place.bottom) / 2};
+            EXPECT_TRUE(PtInRect(&form, middle)) << "it opens over the form";
+            EXPECT_FALSE(openBox.ownTaskBarEntry);
+        }
     }
     owner.Hide();
 }

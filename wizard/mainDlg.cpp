@@ -31,11 +31,8 @@ AreaColours areaColours()
 
 void makeLink(TLinkLabel* link)
 {
-    link->Font().SetColor(areaColours().link);
     link->Font().SetStyle(fsBold | fsUnderline);
     link->SetCursor(crHandPoint);
-    // Painted on the area it lies on.
-    link->SetColor(areaColours().background);
     // Tab reaches the links after the page, before the wizard's buttons.
     link->TabOrder = 1;
 }
@@ -101,14 +98,10 @@ void TmainDlg::createInformationArea()
 {
     Panel1 = placeControl<TPanel>(this, L"Panel1", this, 8, 8, 1001, 327, akAll);
 
-    const AreaColours colours = areaColours();
     Shape1 = placeControl<TShape>(this, L"Shape1", Panel1, 8, 10, 265, 307, akLeft | akTop | akBottom);
-    Shape1->BrushColor = colours.background;
-    if (highContrastActive()) Shape1->PenColor = clWindowText;
 
     STATIC_PROGNAME = placeControl<TLabel>(this, L"STATIC_PROGNAME", Panel1, 29, 26, 151, 13);
     STATIC_PROGNAME->Font().SetStyle(fsBold);
-    STATIC_PROGNAME->SetColor(colours.background);
     STATIC_PROGNAME->Transparent = false;
     STATIC_PROGNAME->SetCaption(productSettings::productName);
 
@@ -144,6 +137,28 @@ void TmainDlg::createInformationArea()
     makeLink(Label7);
     Label7->SetCaption(productSettings::webAddress);
     Label7->OnClick = bindEvent(this, &TmainDlg::Label7Click);
+    applyAreaColours();
+}
+
+void TmainDlg::applyAreaColours()
+{
+    const AreaColours colours = areaColours();
+    Shape1->BrushColor = colours.background;
+    Shape1->PenColor = highContrastActive() ? clWindowText : clBlack;
+    STATIC_PROGNAME->SetColor(colours.background);
+    for (TLinkLabel* link : {Label6, Label7}) {
+        link->Font().SetColor(colours.link);
+        link->SetColor(colours.background);  // painted on the area it lies on
+    }
+    if (Panel1->HandleAllocated()) RedrawWindow(Panel1->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+// A scheme switched on or off while the wizard is open takes effect at once.
+LRESULT TmainDlg::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SYSCOLORCHANGE || (message == WM_SETTINGCHANGE && wParam == SPI_SETHIGHCONTRAST))
+        applyAreaColours();
+    return TForm::wndProc(message, wParam, lParam);
 }
 
 void TmainDlg::createLicencePage()

@@ -110,6 +110,9 @@ public:
     // The same for a payload kept in one array.
     bool unzipFile(TZLibWrapper* tz, unsigned char* data, unsigned length, UnicodeString zipPath);
 
+protected:
+    LRESULT wndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 private:
     // What the current installation changed: made by "install" before it creates the
     // program folder, ended (committed or rolled back) by the run.
@@ -122,6 +125,8 @@ private:
     // The parts of the form, each with its components: the maker's information and links
     // on the left, the two pages, the buttons and the status bar below them.
     void createInformationArea();
+    // The left area's colours: the design's, or the system's in a high-contrast scheme.
+    void applyAreaColours();
     void createLicencePage();
     void createOptionsPage();
     void createButtons();
