@@ -264,6 +264,10 @@ TEST_F(Accessibility, TheApplicationAndItsAboutBoxReadAsTheyAreSeen)
                               {form.btnShowLog->Caption().c_str(), ROLE_SYSTEM_PUSHBUTTON},
                               {form.btnClose->Caption().c_str(), ROLE_SYSTEM_PUSHBUTTON},
                           });
+    // The status bar reads as what its parts show.
+    auto bar = std::find_if(nodes.begin(), nodes.end(), [](const Node& n) { return n.role == ROLE_SYSTEM_STATUSBAR; });
+    ASSERT_NE(bar, nodes.end()) << listing(nodes);
+    EXPECT_NE(bar->name.find(L"ready"), std::wstring::npos) << utf8(bar->name);
 
     TAboutForm about(&form);
     about.Show();
