@@ -147,6 +147,9 @@ public:
     HWND Handle() const { return handle_; }
     bool HandleAllocated() const { return handle_ != nullptr; }
     bool IsWindowed() const override { return true; }
+    // The window is of our own class (a form, a panel): the system knows nothing of what it
+    // paints and has no accessibility object of its own for it.
+    bool usesOwnClass() const { return handle_ && !subclassed_; }
 
     int ControlCount() const { return static_cast<int>(controls_.size()); }
     TControl* Controls(int index) const { return controls_.at(static_cast<size_t>(index)); }
@@ -207,11 +210,6 @@ protected:
     // The windowed descendants that take the focus with Tab, in creation order: visible,
     // enabled and not hidden beneath a later sibling window that covers them.
     void collectTabStops(std::vector<TWinControl*>& out) const;
-public:
-    // The window is of our own class (a form, a panel): the system knows nothing of what it
-    // paints and has no accessibility object of its own for it.
-    bool usesOwnClass() const { return handle_ && !subclassed_; }
-protected:
     // Runs a call sent by callOnWindowThread.
     static bool runSentCall(UINT message, LPARAM lParam);
 
