@@ -1,4 +1,5 @@
 #include "Controls.h"
+#include "Accessible.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -416,7 +417,13 @@ bool coveredByLaterSibling(const std::vector<TControl*>& siblings, size_t index)
 
 void TWinControl::collectTabStops(std::vector<TWinControl*>& out) const
 {
-    for (size_t i = 0; i < controls_.size(); ++i) {
+    std::vector<size_t> order(controls_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
+        auto tabOrder = [](const TControl* c) { return c->IsWindowed() ? static_cast<const TWinControl*>(c)->TabOrder : 0; };
+        return tabOrder(controls_[a]) < tabOrder(controls_[b]);
+    });
+    for (size_t i : order) {
         TControl* c = controls_[i];
         if (!c->IsWindowed() || !c->Visible() || !c->Enabled()) continue;
         // A control that the user cannot see must not take the keys meant for another.
@@ -583,6 +590,9 @@ LRESULT TWinControl::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
             ::SetCursor(cursorHandle(cursor_));
             return TRUE;
         }
+        break;
+    case WM_GETOBJECT:
+        if (LRESULT answer = answerGetObject(*this, wParam, lParam)) return answer;
         break;
     case WM_CLOSE:
         // Only a form closes. A multi-line edit posts WM_CLOSE to its parent on Escape,

@@ -75,6 +75,12 @@ public:
 
     UnicodeString Hint;
     bool ShowHint = false;
+    // The name accessibility clients read for the control when its own text does not name
+    // it (an edit named by the label before it, a text without a caption); empty: its text.
+    UnicodeString AccessibleName;
+    // The label that names the control for accessibility clients (its caption without the
+    // closing colon), when AccessibleName is empty.
+    TControl* LabelledBy = nullptr;
 
     TNotifyEvent OnClick;
     // Raises OnClick.
@@ -141,6 +147,9 @@ public:
     HWND Handle() const { return handle_; }
     bool HandleAllocated() const { return handle_ != nullptr; }
     bool IsWindowed() const override { return true; }
+    // The window is of our own class (a form, a panel): the system knows nothing of what it
+    // paints and has no accessibility object of its own for it.
+    bool usesOwnClass() const { return handle_ && !subclassed_; }
 
     int ControlCount() const { return static_cast<int>(controls_.size()); }
     TControl* Controls(int index) const { return controls_.at(static_cast<size_t>(index)); }
@@ -148,6 +157,9 @@ public:
     int ClientHeight() const { return clientHeight_; }
 
     bool TabStop = false;
+    // Among its siblings a lower value comes first in the Tab order; equal values keep the
+    // creation order.
+    int TabOrder = 0;
     void SetFocus();
     bool Focused() const;
 

@@ -28,6 +28,7 @@ public:
 
     bool selectFolder(const FolderRequest& request, UnicodeString& chosen) override
     {
+        ScopedFocusReturn keys;
         com_apartment com;
         BROWSEINFOW info = {};
         info.hwndOwner = request.owner;
@@ -64,6 +65,7 @@ public:
 private:
     static bool runFileDialog(const FileRequest& request, UnicodeString& chosen, bool open)
     {
+        ScopedFocusReturn keys;
         // "a|b|c|d" becomes "a\0b\0c\0d\0\0".
         WideStdString filter(request.filter.c_str(), static_cast<size_t>(request.filter.Length()));
         std::replace(filter.begin(), filter.end(), L'|', L'\0');
@@ -91,6 +93,16 @@ private:
 };
 
 SystemModalUI systemUI;
+}  // namespace
+
+ScopedFocusReturn::~ScopedFocusReturn()
+{
+    if (!active_ || !IsWindow(active_) || !IsWindowVisible(active_) || !IsWindowEnabled(active_)) return;
+    if (GetActiveWindow() != active_) SetActiveWindow(active_);
+    if (focus_ && IsChild(active_, focus_) && IsWindowVisible(focus_) && IsWindowEnabled(focus_)) SetFocus(focus_);
+}
+
+namespace {
 ModalUI* current = &systemUI;
 
 // What a worker thread asks of the modal UI: the window thread shows it, as it owns every

@@ -95,6 +95,21 @@ public:
     virtual bool openFile(const OpenFileRequest& request, UnicodeString& chosen) = 0;
 };
 
+// Gives the keys back when a modal box closes: the window that was active is active again,
+// with the focus on the control that had it (disabling the owner while the box runs takes
+// the focus away from it, and the system would give it to the frame).
+class ScopedFocusReturn {
+public:
+    ScopedFocusReturn() : active_(GetActiveWindow()), focus_(GetFocus()) {}
+    ~ScopedFocusReturn();
+    ScopedFocusReturn(const ScopedFocusReturn&) = delete;
+    ScopedFocusReturn& operator=(const ScopedFocusReturn&) = delete;
+
+private:
+    HWND active_;
+    HWND focus_;
+};
+
 ModalUI& modalUI();
 // Puts a replacement in place (nullptr: the real dialogs again); returns the previous one.
 ModalUI* setModalUI(ModalUI* replacement);

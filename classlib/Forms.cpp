@@ -365,13 +365,20 @@ int TForm::ShowModal()
 {
     if (inModal_ || !handle_) return mrNone;
     modalResult_ = mrNone;
+    // The window that had the keys gets them back when the form closes, with the focus
+    // where it was (disabling that window below takes its focus away).
+    ScopedFocusReturn keys;
     std::pair<HWND, std::vector<HWND>> disabled(handle_, {});
     EnumThreadWindows(GetCurrentThreadId(), disableOthers, reinterpret_cast<LPARAM>(&disabled));
     inModal_ = true;
-    scope_exit leave([&] {
-        inModal_ = false;
+    auto enableOthers = [&] {
         for (HWND window : disabled.second)
             if (IsWindow(window)) EnableWindow(window, TRUE);
+        disabled.second.clear();
+    };
+    scope_exit leave([&] {
+        inModal_ = false;
+        enableOthers();
     });
     Show();
     bool quit = false;
@@ -383,6 +390,9 @@ int TForm::ShowModal()
             if (action == caNone) {
                 modalResult_ = mrNone;
             } else {
+                // Enabled before the form goes, so that the system does not hand the
+                // activation to another program's window meanwhile.
+                enableOthers();
                 Hide();
                 if (action == caFree) Release();
                 break;
@@ -544,8 +554,12 @@ bool TApplication::handleTabKey(const MSG& msg)
         index = stops.size() - 1;
     }
     stops[index]->SetFocus();
-    if (SendMessageW(stops[index]->Handle(), WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
-        SendMessageW(stops[index]->Handle(), EM_SETSEL, 0, -1);
+    // An edit entered by Tab has its text selected, so that typing replaces it; a read-only
+    // memo (the licence) keeps its place, as selecting all would scroll it to its end.
+    HWND entered = stops[index]->Handle();
+    const bool readOnlyMemo = isMultiLineEdit(entered) && (GetWindowLongPtrW(entered, GWL_STYLE) & ES_READONLY);
+    if (!readOnlyMemo && (SendMessageW(entered, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
+        SendMessageW(entered, EM_SETSEL, 0, -1);
     return true;
 }
 

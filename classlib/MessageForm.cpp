@@ -331,6 +331,7 @@ UnicodeString messageDialogCaption(TMsgDlgBtn kind, LANGID uiLanguage)
 
 int showMessageDialog(const MessageRequest& request, HWND owner)
 {
+    ScopedFocusReturn keys;
     EmptyDialogTemplate form = {};
     form.dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFOREGROUND;
     form.dialog.dwExtendedStyle = WS_EX_DLGMODALFRAME | (owner ? 0 : WS_EX_TOPMOST);

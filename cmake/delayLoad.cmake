@@ -10,8 +10,7 @@
 # For each library below this makes, at configure time, a delay-load import library from
 # the toolchain's ordinary import library (same exported names) and an imported target
 # `delayed_<name>` to link instead of `<name>`.
-set(DELAY_LOADED_SYSTEM_LIBRARIES user32 gdi32 comctl32 comdlg32 shell32 ole32 oleaut32 advapi32 psapi shlwapi
-  oleacc)
+set(DELAY_LOADED_SYSTEM_LIBRARIES user32 gdi32 comctl32 comdlg32 shell32 ole32 oleaut32 oleacc advapi32 psapi shlwapi)
 
 find_program(MINGW_NM NAMES x86_64-w64-mingw32-nm REQUIRED)
 find_program(MINGW_DLLTOOL NAMES x86_64-w64-mingw32-dlltool REQUIRED)

@@ -13,7 +13,7 @@ list(REMOVE_ITEM CLASSLIB_GUI_SOURCES ${CLASSLIB_CORE_ALL} ${CMAKE_SOURCE_DIR}/c
   ${CMAKE_SOURCE_DIR}/classlib/SysUtilsWin.cpp)
 add_library(classlib_gui STATIC ${CLASSLIB_GUI_SOURCES})
 target_link_libraries(classlib_gui PUBLIC classlib_core delayed_comctl32 delayed_comdlg32 delayed_shell32
-  delayed_ole32 delayed_oleaut32 delayed_gdi32 delayed_user32 uuid)
+  delayed_ole32 delayed_oleaut32 delayed_oleacc delayed_gdi32 delayed_user32 uuid)
 
 # The portable payload code (compression wrapper, generator) with Debian's MinGW zlib.
 if(PAYLOAD_CORE_SOURCES)
@@ -107,13 +107,14 @@ set_tests_properties(fixtures.disks.cleanup PROPERTIES FIXTURES_CLEANUP disks)
 # Tests that install into the shell folders (documents, start menu, desktop) or write the
 # installed-programs entry take turns, and so do tests of the wizard's first state, which
 # reads that entry (test_startup once showed another test's installation folder).
-set(SHELL_FOLDER_TESTS test_installRun test_installEngine test_keyboard test_pageFlow test_shortcut test_installFolder test_installSafety
+set(SHELL_FOLDER_TESTS test_installRun test_installEngine test_keyboard test_accessibility test_pageFlow test_shortcut test_installFolder test_installSafety
   test_installedProgramEntry test_startup)
 # Tests that fill the full disk (drive Q:) take turns.
 set(FULL_DISK_TESTS test_extraction test_installSafety test_installEngine)
 # Tests of the keyboard focus and the active window run alone: a window that another test
 # program shows meanwhile takes the activation (all programs share the prefix's desktop).
-set(FOCUS_TESTS test_keyboard test_systemMessageBox)
+# So does the high-contrast test, which sets the desktop's colours for a while.
+set(FOCUS_TESTS test_keyboard test_systemMessageBox test_highContrast)
 
 sorted_glob(WINDOWS_TESTS tests/test_*.cpp)
 foreach(source ${WINDOWS_TESTS})

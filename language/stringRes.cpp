@@ -210,6 +210,17 @@ const TextEntry germanUnattendedTexts[] = {
     {67, _D("das Journal des Setups war besch\u00e4digt und wird aufbewahrt als : ")},
 };
 
+// Ids 80..81: the names that accessibility clients read for the wizard's two texts.
+const TextEntry englishAccessibleTexts[] = {
+    {80, _D("licence agreement")},
+    {81, _D("installation progress")},
+};
+
+const TextEntry germanAccessibleTexts[] = {
+    {80, _D("Lizenzvereinbarung")},
+    {81, _D("Installationsfortschritt")},
+};
+
 // Ids 1001..1005 (buttons) and 1010..1014 (captions) of our message boxes. They are
 // English in every language.
 const TextEntry messageBoxTexts[] = {
@@ -238,6 +249,7 @@ StringTable englishTable()
     addTexts(table, englishWizardTexts);
     addTexts(table, englishSafetyTexts);
     addTexts(table, englishUnattendedTexts);
+    addTexts(table, englishAccessibleTexts);
     addTexts(table, messageBoxTexts);
     return table;
 }
@@ -249,6 +261,7 @@ StringTable germanTable()
     addTexts(table, germanWizardTexts);
     addTexts(table, germanSafetyTexts);
     addTexts(table, germanUnattendedTexts);
+    addTexts(table, germanAccessibleTexts);
     addTexts(table, messageBoxTexts);
     return table;
 }

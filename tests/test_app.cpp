@@ -358,11 +358,13 @@ TEST_F(AppLanguage, EveryLanguageFitsTheForms)
         TMainForm& f = *form;
         EXPECT_EQ(f.PixelsPerInch(), dpi);
         EXPECT_EQ(textsThatDoNotFit(f), std::vector<std::string>{});
+        EXPECT_EQ(labelsOverOtherControls(f), std::vector<std::string>{});
         expectLanguageMenuFits(f);
         expectLaidOut(f, {f.lblProduct, f.lblVersionCaption, f.lblVersion, f.lblFolderCaption, f.edFolder,
                           f.lblDataFolderCaption, f.edDataFolder, f.btnShowLog, f.btnClose, f.StatusBar1});
 
         TAboutForm about(nullptr);
+        EXPECT_EQ(labelsOverOtherControls(about), std::vector<std::string>{});
         expectLaidOut(about, {about.lblProduct, about.lblVersion, about.lblDescription, about.lblCopyright, about.btnOK});
 
         // The log viewer at its default (smallest) size.

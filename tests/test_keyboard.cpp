@@ -145,21 +145,23 @@ TEST_F(WizardKeys, FocusIsShownFromTheStartOnTheFirstStop)
     EXPECT_EQ(cues & UISF_HIDEFOCUS, 0) << "the focus rectangle is drawn before any key";
 }
 
-// Tab visits what the page shows, in creation order; never the licence text, a hidden or
-// disabled control, nor "I agree" under the second page.
+// Tab visits what the page shows, in creation order, "I agree" before the licence text it lies
+// on, then the mail and web links; never a hidden or disabled control, nor "I agree" under the
+// second page.
 TEST_F(WizardKeys, TheTabCycleOfEachPage)
 {
     const std::vector<std::wstring> secondPage = {L"edProgramPath", L"btnGetInstallFolder", L"cbCreateDesktopIcon",
                                                   L"cbCreateStartMenuItem", L"cbStartProgAfterInstall", L"Memo2",
-                                                  L"btnOK", L"btnCancel", L"btnBack"};
-    const std::vector<std::wstring> installed = {L"btnGetInstallFolder", L"Memo2", L"btnOK", L"btnCancel", L"btnBack"};
+                                                  L"Label6", L"Label7", L"btnOK", L"btnCancel", L"btnBack"};
+    const std::vector<std::wstring> installed = {L"btnGetInstallFolder", L"Memo2", L"Label6", L"Label7",
+                                                 L"btnOK", L"btnCancel", L"btnBack"};
     struct Case {
         int step;
         bool agreed;
         std::vector<std::wstring> cycle;
     } cases[] = {
-        {1, false, {L"cbAgree", L"btnCancel"}},
-        {1, true, {L"cbAgree", L"btnOK", L"btnCancel"}},
+        {1, false, {L"cbAgree", L"Memo1", L"Label6", L"Label7", L"btnCancel"}},
+        {1, true, {L"cbAgree", L"Memo1", L"Label6", L"Label7", L"btnOK", L"btnCancel"}},
         {2, true, secondPage},
         {3, true, installed},
     };
@@ -175,10 +177,16 @@ TEST_F(WizardKeys, TheTabCycleOfEachPage)
         press(VK_TAB, true);
         auto at = std::find(c.cycle.begin(), c.cycle.end(), L"btnCancel");
         EXPECT_EQ(focusName(), at == c.cycle.begin() ? c.cycle.back() : *(at - 1));
+        // From the page's first stop Shift+Tab wraps to its last one, and Tab comes back.
+        control(c.cycle.front().c_str())->SetFocus();
+        press(VK_TAB, true);
+        EXPECT_EQ(focusName(), c.cycle.back()) << "Shift+Tab from the first stop";
+        press(VK_TAB);
+        EXPECT_EQ(focusName(), c.cycle.front());
         // Space on each stop of the installed page leaves "finish" available.
         if (c.step == 3) {
             for (const std::wstring& name : c.cycle) {
-                if (name.compare(0, 3, L"btn") == 0) continue;
+                if (name.compare(0, 3, L"btn") == 0 || name.compare(0, 5, L"Label") == 0) continue;
                 control(name.c_str())->SetFocus();
                 press(VK_SPACE);
             }
@@ -186,6 +194,95 @@ TEST_F(WizardKeys, TheTabCycleOfEachPage)
             EXPECT_TRUE(dlg->cbAgree->Checked());
         }
     }
+}
+
+// The mail and web links open with Return or Space, on either page.
+TEST_F(WizardKeys, ReturnOrSpaceOpensALink)
+{
+    for (int step : {1, 2}) {
+        SCOPED_TRACE(step);
+        openAt(step);
+        int mail = 0, web = 0;
+        dlg->Label6->OnClick = [&](TObject*) { ++mail; };
+        dlg->Label7->OnClick = [&](TObject*) { ++web; };
+        for (UINT key : {VK_RETURN, VK_SPACE}) {
+            dlg->Label6->SetFocus();
+            ASSERT_EQ(focusName(), L"Label6");
+            press(key);
+            press(VK_TAB);
+            ASSERT_EQ(focusName(), L"Label7");
+            press(key);
+        }
+        EXPECT_EQ(mail, 2);
+        EXPECT_EQ(web, 2);
+        expectIntact(step);
+    }
+}
+
+// Tab into the folder edit selects its whole text, so that typing replaces the proposal;
+// from either side.
+TEST_F(WizardKeys, TabIntoTheFolderEditSelectsItsText)
+{
+    openAt(2);
+    const int length = GetWindowTextLengthW(dlg->edProgramPath->Handle());
+    ASSERT_GT(length, 0);
+    for (bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "Shift+Tab" : "Tab");
+        (backwards ? dlg->btnGetInstallFolder : dlg->btnBack)->SetFocus();
+        SendMessageW(dlg->edProgramPath->Handle(), EM_SETSEL, 0, 0);
+        press(VK_TAB, backwards);
+        ASSERT_EQ(focusName(), L"edProgramPath");
+        DWORD start = 0, end = 0;
+        SendMessageW(dlg->edProgramPath->Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, 0u);
+        EXPECT_EQ(end, static_cast<DWORD>(length));
+    }
+}
+
+// The licence is read with the keyboard alone: read-only, and the Page and arrow keys scroll it.
+TEST_F(WizardKeys, TheLicenceScrollsByKeys)
+{
+    openAt(1);
+    press(VK_TAB);
+    ASSERT_EQ(focusName(), L"Memo1");
+    HWND memo = dlg->Memo1->Handle();
+    EXPECT_TRUE(GetWindowLongPtrW(memo, GWL_STYLE) & ES_READONLY);
+    const UnicodeString licence = dlg->Memo1->Text();
+    EXPECT_EQ(SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "it starts at the top";
+    press(VK_NEXT);
+    press(VK_NEXT);
+    const LRESULT paged = SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0);
+    EXPECT_GT(paged, 0) << "Page Down scrolls";
+    for (int i = 0; i < 60; ++i) press(VK_DOWN);
+    EXPECT_GT(SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0), paged) << "the arrows scroll";
+    press(VK_PRIOR);
+    press(VK_SPACE);
+    EXPECT_EQ(dlg->Memo1->Text(), licence) << "keys change nothing";
+    EXPECT_FALSE(dlg->cbAgree->Checked());
+}
+
+// After "back" the keys go to the page's first stop; the folder dialog belongs to the wizard.
+TEST_F(WizardKeys, FocusAfterBackAndTheFolderDialogsOwner)
+{
+    struct Case {
+        int step;
+        const wchar_t* focusAfter;
+    } cases[] = {{2, L"cbAgree"}, {3, L"edProgramPath"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        openAt(c.step);
+        dlg->btnBack->SetFocus();
+        press(VK_SPACE);
+        ASSERT_EQ(dlg->currentStep, c.step - 1);
+        EXPECT_EQ(focusName(), c.focusAfter);
+    }
+    openAt(2);
+    ui.folderRequests.clear();
+    dlg->btnGetInstallFolder->SetFocus();
+    press(VK_SPACE);
+    ASSERT_EQ(ui.folderRequests.size(), 1u);
+    EXPECT_EQ(ui.folderRequests[0].owner, dlg->Handle()) << "modal to the wizard";
+    EXPECT_EQ(focusName(), L"btnGetInstallFolder");
 }
 
 // Escape in a text, on a button or on a check box: nothing closes and nothing is destroyed.
@@ -300,6 +397,93 @@ TEST(AboutBoxKeys, ReturnEscapeTabAndSpace)
         EXPECT_EQ(showModalWithKeys(about, c.keys), mrOk);
         EXPECT_FALSE(IsWindowVisible(about.Handle()));
     }
+}
+
+// After the About box (closed by Return or Escape) the application's window is active again
+// with the focus where it was.
+TEST(AboutBoxKeys, TheFocusGoesBackToTheOwner)
+{
+    TMainForm owner(nullptr);
+    owner.Show();
+    Application->ProcessMessages();
+    for (UINT key : {VK_RETURN, VK_ESCAPE}) {
+        SCOPED_TRACE(key);
+        owner.edFolder->SetFocus();
+        ASSERT_EQ(GetActiveWindow(), owner.Handle());
+        TAboutForm about(&owner);
+        EXPECT_EQ(showModalWithKeys(about, {key}), mrOk);
+        Application->ProcessMessages();
+        EXPECT_EQ(GetActiveWindow(), owner.Handle());
+        EXPECT_EQ(GetFocus(), owner.edFolder->Handle());
+    }
+    owner.Hide();
+}
+
+// What the box showed while it was open.
+struct OpenBox {
+    HWND owner = nullptr;        // the box's owner window
+    bool ownerEnabled = true;    // the owner took input meanwhile
+    RECT place = {};
+    bool ownTaskBarEntry = false;
+};
+OpenBox openBox;
+
+// After a message box and after the folder dialog (the system's own, closed by a key) the
+// window that had the keys has them again, with the focus where it was. While the folder
+// dialog is open the form it belongs to takes no input, and it lies over that form.
+TEST(ModalBoxKeys, TheFocusGoesBackAfterAMessageAndTheFolderDialog)
+{
+    struct Case {
+        const char* what;
+        UINT key;
+        std::function<void(TWinControl& owner)> show;
+    } cases[] = {
+        {"message box", VK_RETURN, [](TWinControl&) { ShowMessage(_D("a message")); }},
+        {"folder dialog", VK_ESCAPE,
+         [](TWinControl& owner) {
+             UnicodeString folder = _D("C:\\");
+             SelectDirectory(_D("a folder"), UnicodeString(), folder, 0, &owner);
+         }},
+    };
+    TMainForm owner(nullptr);
+    owner.Show();
+    Application->ProcessMessages();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        owner.edFolder->SetFocus();
+        ASSERT_EQ(GetActiveWindow(), owner.Handle());
+        modalKeys = ModalKeys{nullptr, {c.key}};
+        // Pressed once the box (no window of ours) is active; again until it has gone.
+        UINT_PTR pressKeys = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+            HWND box = GetActiveWindow();
+            if (!box || TWinControl::fromHandle(box)) return;
+            openBox.owner = GetWindow(box, GW_OWNER);
+            openBox.ownerEnabled = openBox.owner && IsWindowEnabled(openBox.owner);
+            GetWindowRect(box, &openBox.place);
+            openBox.ownTaskBarEntry = (GetWindowLongPtrW(box, GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0;
+            HWND focus = GetFocus() ? GetFocus() : box;
+            for (UINT key : modalKeys.keys) {
+                PostMessageW(focus, WM_KEYDOWN, key, 1);
+                PostMessageW(focus, WM_KEYUP, key, 0xC0000001);
+            }
+        });
+        openBox = OpenBox{};
+        c.show(owner);
+        KillTimer(nullptr, pressKeys);
+        Application->ProcessMessages();
+        EXPECT_EQ(GetActiveWindow(), owner.Handle());
+        EXPECT_EQ(GetFocus(), owner.edFolder->Handle());
+        EXPECT_EQ(openBox.owner, owner.Handle()) << "the box belongs to the form";
+        EXPECT_FALSE(openBox.ownerEnabled) << "the form took no input meanwhile";
+        if (std::string(c.what) == "folder dialog") {
+            RECT form = {};
+            GetWindowRect(owner.Handle(), &form);
+            POINT middle = {(openBox.place.left + openBox.place.right) / 2, (openBox.place.top + openBox.place.bottom) / 2};
+            EXPECT_TRUE(PtInRect(&form, middle)) << "it opens over the form";
+            EXPECT_FALSE(openBox.ownTaskBarEntry);
+        }
+    }
+    owner.Hide();
 }
 
 // The application's main form: Escape does nothing, Return presses the focused button.

@@ -171,7 +171,7 @@ TEST(MainDlg, IAgreeEnablesContinueAndUncheckingDisablesItAgain)
     EXPECT_FALSE(IsWindowEnabled(dlg->btnOK->Handle()));
 }
 
-TEST(MainDlg, LinksOfTheLeftAreaAreClickedThroughTheirPanel)
+TEST(MainDlg, LinksOfTheLeftAreaAreClickedWithTheMouse)
 {
     auto dlg = shownWizard(privNormalUser);
     int clicks = 0;
@@ -179,14 +179,15 @@ TEST(MainDlg, LinksOfTheLeftAreaAreClickedThroughTheirPanel)
         EXPECT_EQ(sender, dlg->Label6);
         ++clicks;
     };
-    // A click is a press and a release on the label, which has no window of its own.
-    LPARAM at = MAKELPARAM(dlg->Label6->Left() + 2, dlg->Label6->Top() + 2);
-    SendMessageW(dlg->Panel1->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageW(dlg->Panel1->Handle(), WM_LBUTTONUP, 0, at);
+    // A click is a press and a release on the link's text, which its window passes on.
+    HWND link = dlg->Label6->Handle();
+    LPARAM at = MAKELPARAM(2, 2);
+    SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(link, WM_LBUTTONUP, 0, at);
     EXPECT_EQ(clicks, 1);
-    // Pressed on the label, released elsewhere: no click.
-    SendMessageW(dlg->Panel1->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageW(dlg->Panel1->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(500, 300));
+    // Pressed on the link, released elsewhere: no click.
+    SendMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(500, 300));
     EXPECT_EQ(clicks, 1);
 }
 
@@ -210,6 +211,14 @@ TEST(MainDlg, EveryTextFitsItsControlInBothLanguages)
         std::vector<std::string> clipped = textsThatDoNotFit(dlg);
         EXPECT_TRUE(clipped.empty()) << "locale " << std::hex << locale << ": "
                                      << ::testing::PrintToString(clipped);
+        // No text runs under a neighbour, on either page ("Installationsverzeichnis :" once
+        // ran under the folder edit).
+        for (int page = 1; page <= 2; ++page) {
+            dlg.PanelFirstStep->SetVisible(page == 1);
+            dlg.PanelSecondStep->SetVisible(page == 2);
+            EXPECT_EQ(labelsOverOtherControls(dlg), std::vector<std::string>{})
+                << "locale " << std::hex << locale << " page " << page;
+        }
         // The options stay inside the page, apart from each other and above the memo.
         TCheckBox* row[] = {dlg.cbCreateDesktopIcon, dlg.cbCreateStartMenuItem, dlg.cbInstallForAllUsers,
                             dlg.cbStartProgAfterInstall};

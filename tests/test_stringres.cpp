@@ -20,8 +20,9 @@ using StringTable = std::map<int, UnicodeString>;
 constexpr unsigned long german = 0x0407;
 constexpr unsigned long englishUs = 0x0409;
 // The 43 texts of the wizard and the message boxes, the 19 of the installation's checks
-// and undo (ids 40..58) and the 6 of unattended installations (ids 60..65).
-constexpr std::size_t builtInTexts = 43 + 19 + 6 + 1;
+// and undo (ids 40..58), the 6 of unattended installations (ids 60..65), the damaged
+// journal (id 67) and the 2 names for accessibility clients (ids 80..81).
+constexpr std::size_t builtInTexts = 43 + 19 + 6 + 1 + 2;
 
 StringTable tableFor(unsigned long localeId)
 {
@@ -38,6 +39,7 @@ std::set<int> expectedIds()
     for (int id = 1010; id <= 1014; ++id) ids.insert(id);
     for (int id = 60; id <= 65; ++id) ids.insert(id);
     ids.insert(67);
+    for (int id = 80; id <= 81; ++id) ids.insert(id);
     return ids;
 }
 
@@ -137,6 +139,8 @@ const TextCase textCases[] = {
     {48, _D("restored : "), _D("wiederhergestellt : ")},
     {67, _D("the setup's journal was damaged and is kept as : "),
      _D("das Journal des Setups war besch\u00e4digt und wird aufbewahrt als : ")},
+    {80, _D("licence agreement"), _D("Lizenzvereinbarung")},
+    {81, _D("installation progress"), _D("Installationsfortschritt")},
     {1001, _D("O.K."), _D("O.K.")},
     {1002, _D("Cancel"), _D("Cancel")},
     {1003, _D("Yes"), _D("Yes")},

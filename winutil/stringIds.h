@@ -64,7 +64,9 @@
     X(idProgramEntryFailed, 63)      /* memo line: no entry in the list of installed programs */      \
     X(idLogNotWritable, 64)          /* + the log file (/LOG=) */                                     \
     X(idLogInInstallation, 65)                                                                       \
-    X(idJournalDamaged, 67)          /* + where the setup's damaged journal was kept */
+    X(idJournalDamaged, 67)          /* + where the setup's damaged journal was kept */               \
+    X(idLicenceName, 80)             /* what accessibility clients name the licence text */           \
+    X(idProgressName, 81)            /* ... and the progress memo of the second page */
 
 // The message box's button captions and titles (language/messageDialog.cpp): in the
 // setup's built-in tables and in every language file, with the same meaning.

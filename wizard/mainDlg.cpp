@@ -1,4 +1,5 @@
 #include "wizard/mainDlg.h"
+#include "HighContrast.h"
 #include "wizard/installJournal.h"
 #include "product/productSettings.h"
 #include "wizard/silentRun.h"
@@ -17,11 +18,23 @@ const UnicodeString progID = product::programName;
 
 namespace {
 
-void makeLink(TLabel* label)
+// The left area's colours: a fixed white with blue links, or in a high-contrast scheme the
+// system's window colours (its text and hot-light colours on its window colour).
+struct AreaColours {
+    TColor background, text, link;
+};
+AreaColours areaColours()
 {
-    label->Font().SetColor(clBlue);
-    label->Font().SetStyle(fsBold | fsUnderline);
-    label->SetCursor(crHandPoint);
+    if (highContrastActive()) return {clWindow, clWindowText, clHotLight};
+    return {clWhite, clWindowText, clBlue};
+}
+
+void makeLink(TLinkLabel* link)
+{
+    link->Font().SetStyle(fsBold | fsUnderline);
+    link->SetCursor(crHandPoint);
+    // Tab reaches the links after the page, before the wizard's buttons.
+    link->TabOrder = 1;
 }
 
 // The logged-on user's name, read with a buffer as large as the system allows.
@@ -46,6 +59,8 @@ const OptionPlace optionRow[] = {
     {&TmainDlg::cbStartProgAfterInstall, L"cbStartProgAfterInstall", 493, 211},
 };
 const int optionTop = 48, optionHeight = 17, optionGap = 4, memoTop = 80;
+// Between a caption and the control it names.
+const int captionGap = 4;
 
 }  // namespace
 
@@ -87,7 +102,6 @@ void TmainDlg::createInformationArea()
 
     STATIC_PROGNAME = placeControl<TLabel>(this, L"STATIC_PROGNAME", Panel1, 29, 26, 151, 13);
     STATIC_PROGNAME->Font().SetStyle(fsBold);
-    STATIC_PROGNAME->SetColor(clWhite);
     STATIC_PROGNAME->Transparent = false;
     STATIC_PROGNAME->SetCaption(productSettings::productName);
 
@@ -114,15 +128,37 @@ void TmainDlg::createInformationArea()
         (*address[i])->SetCaption(productSettings::addressLines[i]);
     }
 
-    Label6 = placeControl<TLabel>(this, L"Label6", Panel1, 29, 241, 79, 13);
+    Label6 = placeControl<TLinkLabel>(this, L"Label6", Panel1, 29, 241, 79, 13);
     makeLink(Label6);
     Label6->SetCaption(productSettings::mailAddress);
     Label6->OnClick = bindEvent(this, &TmainDlg::Label6Click);
 
-    Label7 = placeControl<TLabel>(this, L"Label7", Panel1, 29, 260, 81, 13);
+    Label7 = placeControl<TLinkLabel>(this, L"Label7", Panel1, 29, 260, 81, 13);
     makeLink(Label7);
     Label7->SetCaption(productSettings::webAddress);
     Label7->OnClick = bindEvent(this, &TmainDlg::Label7Click);
+    applyAreaColours();
+}
+
+void TmainDlg::applyAreaColours()
+{
+    const AreaColours colours = areaColours();
+    Shape1->BrushColor = colours.background;
+    Shape1->PenColor = highContrastActive() ? clWindowText : clBlack;
+    STATIC_PROGNAME->SetColor(colours.background);
+    for (TLinkLabel* link : {Label6, Label7}) {
+        link->Font().SetColor(colours.link);
+        link->SetColor(colours.background);  // painted on the area it lies on
+    }
+    if (Panel1->HandleAllocated()) RedrawWindow(Panel1->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+// A scheme switched on or off while the wizard is open takes effect at once.
+LRESULT TmainDlg::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SYSCOLORCHANGE || (message == WM_SETTINGCHANGE && wParam == SPI_SETHIGHCONTRAST))
+        applyAreaColours();
+    return TForm::wndProc(message, wParam, lParam);
 }
 
 void TmainDlg::createLicencePage()
@@ -132,10 +168,13 @@ void TmainDlg::createLicencePage()
     Memo1 = placeControl<TMemo>(this, L"Memo1", PanelFirstStep, 0, 0, 714, 285, akAll, [](TMemo* memo) {
         memo->ScrollBars = ssBoth;
         memo->SetReadOnly(true);
-        memo->TabStop = false;
+        // A Tab stop, so that the keyboard alone can scroll to the end of what one agrees to.
+        memo->TabStop = true;
     });
 
     cbAgree = placeControl<TCheckBox>(this, L"cbAgree", Panel1, 282, 298, 511, 17, akLeft | akBottom);
+    // "I agree" stays the page's first stop, before the licence it lies on.
+    cbAgree->TabOrder = -1;
     cbAgree->SetCaption(_D("I agree"));
     cbAgree->OnClick = bindEvent(this, &TmainDlg::cbAgreeClick);
 }
@@ -149,6 +188,7 @@ void TmainDlg::createOptionsPage()
 
     Label1 = placeControl<TLabel>(this, L"Label1", PanelSecondStep, 14, 16, 55, 13);
     edProgramPath = placeControl<TEdit>(this, L"edProgramPath", PanelSecondStep, 144, 13, 535, 21, akLeft | akTop | akRight);
+    edProgramPath->LabelledBy = Label1;
     btnGetInstallFolder = placeControl<TButton>(this, L"btnGetInstallFolder", PanelSecondStep, 685, 11, 25, 25, akTop | akRight);
     btnGetInstallFolder->SetCaption(_D("..."));
     btnGetInstallFolder->OnClick = bindEvent(this, &TmainDlg::btnGetInstallFolderClick);
@@ -195,6 +235,8 @@ void TmainDlg::FormShow(TObject*)
     programPath = IncludeTrailingPathDelimiter(edProgramPath->Text()) + compID + _D("\\") + progID + _D("\\");
     cbInstallForAllUsers->SetChecked(privilegeLevel == privAllUsers);
     Memo1->Lines()->SetText(stringResList[idLicence]);
+    Memo1->AccessibleName = stringResList[idLicenceName];
+    Memo2->AccessibleName = stringResList[idProgressName];
 
     Label1->SetCaption(stringResList[idInstallInto]);
     cbCreateDesktopIcon->SetCaption(stringResList[idCreateDesktopIcon]);
@@ -216,6 +258,13 @@ void TmainDlg::FormShow(TObject*)
 void TmainDlg::fitCaptions()
 {
     Label2->SetWidth(std::max(Label2->Width(), singleLineTextWidth(Label2->Font(), Label2->Caption())));
+    // The folder edit starts right of its caption ("Installationsverzeichnis :" is longer than
+    // the designed room); its right edge stays.
+    const int folderLeft = std::max(edProgramPath->Left(), Label1->Left() + Label1->Width() + captionGap);
+    if (folderLeft != edProgramPath->Left()) {
+        const int right = edProgramPath->Left() + edProgramPath->Width();
+        edProgramPath->SetBounds(folderLeft, edProgramPath->Top(), right - folderLeft, edProgramPath->Height());
+    }
 
     const int right = Memo2->Left() + Memo2->Width();
     int left = 0, top = optionTop;

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "LinkLabel.h"
 #include "payload/payloadTable.h"
 #include "setupstate/privileges.h"
 #include "winutil/stringIds.h"
@@ -35,8 +36,8 @@ public:
     TLabel* Label3;
     TLabel* Label4;
     TLabel* Label5;
-    TLabel* Label6;
-    TLabel* Label7;
+    TLinkLabel* Label6;  // the mail and web links: windows, so that Tab reaches them
+    TLinkLabel* Label7;
     TPanel* PanelFirstStep;
     TMemo* Memo1;
     TCheckBox* cbAgree;
@@ -79,6 +80,7 @@ public:
     void FormShow(TObject* Sender);
     void btnOKClick(TObject* Sender);
     void btnBackClick(TObject* Sender);
+    void focusPageStart();
     void btnCancelClick(TObject* Sender);
     void cbAgreeClick(TObject* Sender);
     void btnGetInstallFolderClick(TObject* Sender);
@@ -116,6 +118,9 @@ public:
     // The same for a payload kept in one array.
     bool unzipFile(TZLibWrapper* tz, unsigned char* data, unsigned length, UnicodeString zipPath);
 
+protected:
+    LRESULT wndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 private:
     // What the current installation changed: made by "install" before it creates the
     // program folder, ended (committed or rolled back) by the run.
@@ -128,6 +133,8 @@ private:
     // The parts of the form, each with its components: the maker's information and links
     // on the left, the two pages, the buttons and the status bar below them.
     void createInformationArea();
+    // The left area's colours: the design's, or the system's in a high-contrast scheme.
+    void applyAreaColours();
     void createLicencePage();
     void createOptionsPage();
     void createButtons();

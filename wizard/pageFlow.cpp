@@ -183,6 +183,7 @@ void TmainDlg::btnBackClick(TObject*)
         enableOptions();
         btnOK->SetCaption(stringResList[idInstall]);
         currentStep = 2;
+        focusPageStart();
         return;
     }
     currentStep = 1;
@@ -191,6 +192,15 @@ void TmainDlg::btnBackClick(TObject*)
     PanelFirstStep->SetVisible(true);
     PanelSecondStep->SetVisible(false);
     btnOK->SetCaption(stringResList[idContinue]);
+    focusPageStart();
+}
+
+// After "back" the keys go to the page's first stop ("back" itself may be gone).
+void TmainDlg::focusPageStart()
+{
+    if (!HandleAllocated() || !IsWindowVisible(Handle())) return;
+    ::SetFocus(Handle());
+    focusFirstTabStop();
 }
 
 void TmainDlg::btnCancelClick(TObject*) { Close(); }
@@ -209,7 +219,8 @@ void TmainDlg::btnGetInstallFolderClick(TObject*)
     folder = ExpandFileName(folder);
     // The dialog must be able to come in front of the always-on-top wizard.
     SetFormStyle(fsNormal);
-    if (SelectDirectory(stringResList[idSelectFolder], UnicodeString(), folder, folderDialogOptions, nullptr))
+    // Owned by the wizard: it opens over it, and the wizard takes no input until it closes.
+    if (SelectDirectory(stringResList[idSelectFolder], UnicodeString(), folder, folderDialogOptions, this))
         edProgramPath->SetText(IncludeTrailingPathDelimiter(folder));
     SetFormStyle(fsStayOnTop);
 }

@@ -183,10 +183,12 @@ int uninstall(const UninstallSwitches& switches)
         MessageDlg(t.refused + problem, mtError, {mbOK}, 0);
         return uninstallRefused;
     }
+    // A running application would keep its files: said before the question, and checked
+    // again after it, as it may have been started meanwhile.
+    if (!verifyRunningProcesses()) return uninstallRunningCopy;
     if (!switches.silent &&
         MessageDlg(t.confirm + plan.programFolder + _D(" ?"), mtConfirmation, {mbYes, mbNo}, 0) != mrYes)
         return uninstallCancelled;
-    // A running application would keep its files.
     if (!verifyRunningProcesses()) return uninstallRunningCopy;
 
     UninstallResult result = carryOut(plan);

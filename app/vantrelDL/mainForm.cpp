@@ -89,11 +89,13 @@ void TMainForm::createComponents()
     // Read-only edits rather than labels: a long folder can be scrolled and copied.
     edFolder = placeControl<TEdit>(this, L"edFolder", this, 140, 74, 304, 21, akLeft | akTop | akRight);
     edFolder->SetReadOnly(true);
+    edFolder->LabelledBy = lblFolderCaption;
 
     lblDataFolderCaption = placeControl<TLabel>(this, mainFormNames::lblDataFolderCaption, this, 16, 106, 0, 13);
     lblDataFolderCaption->SetCaption(_D("Data folder:"));
     edDataFolder = placeControl<TEdit>(this, L"edDataFolder", this, 140, 103, 304, 21, akLeft | akTop | akRight);
     edDataFolder->SetReadOnly(true);
+    edDataFolder->LabelledBy = lblDataFolderCaption;
 
     btnShowLog = placeControl<TButton>(this, mainFormNames::btnShowLog, this, 238, 150, 105, 25, akRight | akBottom);
     btnShowLog->SetCaption(_D("show log"));

@@ -77,8 +77,15 @@ check "the log viewer kept its place in the settings file" grep -q -F '[showLogD
 # 4. The uninstaller refuses while the application runs, and removes nothing.
 uninstaller='C:\e2e app\Tarnwick IT Solutions LTD\vantrelDL\vantrelDLUninst.exe'
 check "the uninstall link starts the uninstaller" grep -q -a -i 'vantrelDLUninst.exe' "$menu/uninstall.lnk"
-uninstall_answering "$uninstaller" "$prefix.e2e.out" Error
+# The refusal comes first: no question is asked about a removal that cannot happen.
+"$here/scripts/wine-run.sh" "$prefix" "$uninstaller" >"$prefix.e2e.uninst" 2>&1 &
+uninstaller_pid=$!
+# (An uninstaller that asks first is answered too, so that it ends, and the check below fails.)
+run "$ctl" answer Error 60 >"$prefix.e2e.out" || run "$ctl" answer Confirmation 5 answer Error 60 >>"$prefix.e2e.out"
+cat "$prefix.e2e.out"
+wait $uninstaller_pid
 check "the refusal names the running program" grep -q -F 'vantrelDL.exe' "$prefix.e2e.out"
+check "... before any question" sh -c "! grep -q -F 'Do you want to remove' '$prefix.e2e.out'"
 check "nothing was removed" test -e "$program/vantrelDL.exe" -a -e "$menu/vantrelDL.lnk"
 
 # 5. With the application closed it removes the installation; the user's settings and log stay.

@@ -5,7 +5,9 @@
 #include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "LinkLabel.h"
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 #include <string>
@@ -17,6 +19,7 @@ inline const char* componentKind(TComponent* c)
     if (dynamic_cast<TPanel*>(c)) return "panel";
     if (dynamic_cast<TShape*>(c)) return "shape";
     if (dynamic_cast<TLabel*>(c)) return "label";
+    if (dynamic_cast<TLinkLabel*>(c)) return "link";
     if (dynamic_cast<TImage*>(c)) return "image";
     if (dynamic_cast<TMemo*>(c)) return "memo";
     if (dynamic_cast<TEdit*>(c)) return "edit";
@@ -122,7 +125,7 @@ inline std::vector<std::string> textsThatDoNotFit(TForm& form)
         int frame = 0;  // what the control draws beside its text
         if (dynamic_cast<TCheckBox*>(control)) frame = systemMetricForDpi(SM_CXMENUCHECK, dpi) + scaleToDpi(4, dpi);
         else if (dynamic_cast<TButton*>(control)) frame = scaleToDpi(8, dpi);
-        else if (!dynamic_cast<TLabel*>(control)) continue;
+        else if (!dynamic_cast<TLabel*>(control) && !dynamic_cast<TLinkLabel*>(control)) continue;
         UnicodeString text = control->Caption();
         if (text.IsEmpty()) continue;
         HFONT font = control->Font().Handle();
@@ -155,6 +158,39 @@ inline std::vector<std::string> textsThatDoNotFit(TForm& form)
     return clipped;
 }
 
+// The width in pixels of one line of `text` in `font`, as a label lays it out.
+inline int textPixels(const TFont& font, const UnicodeString& text)
+{
+    HDC dc = GetDC(nullptr);
+    scope_exit release([&] { ReleaseDC(nullptr, dc); });
+    unique_select_object selected(dc, font.Handle());
+    RECT r = {0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), text.Length(), &r, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+    return r.right;
+}
+
+// The shown labels whose text runs into another shown control of their parent (a picture,
+// a window, another label; not the shape they lie on): "label over control" for each.
+inline std::vector<std::string> labelsOverOtherControls(TForm& form)
+{
+    std::vector<std::string> overlaps;
+    for (int i = 0; i < form.ComponentCount(); ++i) {
+        auto* label = dynamic_cast<TLabel*>(form.Components(i));
+        if (!label || !label->Showing() || label->Caption().IsEmpty() || !label->Parent()) continue;
+        RECT text = label->pixelBounds();
+        text.right = std::min(text.right, text.left + textPixels(label->Font(), label->Caption()));
+        TWinControl* parent = label->Parent();
+        for (int j = 0; j < parent->ControlCount(); ++j) {
+            TControl* other = parent->Controls(j);
+            if (other == label || !other->Visible() || dynamic_cast<TShape*>(other)) continue;
+            RECT place = other->pixelBounds(), both = {};
+            if (IntersectRect(&both, &text, &place))
+                overlaps.push_back(label->Name.toUtf8() + " over " + other->Name.toUtf8());
+        }
+    }
+    return overlaps;
+}
+
 // One line per component in creation order. Windowed controls also show what their
 // window reports (visible, enabled, text, check state, size) through the Windows API.
 inline std::string dumpForm(TForm& form)
@@ -181,6 +217,12 @@ inline std::string dumpForm(TForm& form)
                 if (auto* box = dynamic_cast<TCheckBox*>(c))
                     out << (SendMessageW(box->Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED ? " checked" : " unchecked");
                 if (!dynamic_cast<TMemo*>(c)) out << " \"" << shortText(w->Text()) << "\"";
+                if (dynamic_cast<TLinkLabel*>(c)) {
+                    TFontStyles s = w->Font().Style();
+                    if (s & fsBold) out << " bold";
+                    if (s & fsUnderline) out << " underline";
+                    if (w->Font().Color() == clBlue) out << " blue";
+                }
             } else {
                 out << " \"" << shortText(control->Caption()) << "\"";
                 if (auto* label = dynamic_cast<TLabel*>(c)) {
