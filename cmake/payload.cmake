@@ -86,4 +86,4 @@ write_payload_table("${PAYLOAD_GEN_DIR}")
 add_library(payload_data STATIC ${payload_sources} "${PAYLOAD_GEN_DIR}/payloadTable.cpp")
 target_include_directories(payload_data PRIVATE "${PAYLOAD_GEN_DIR}")
 # Huge initialiser lists: no optimisation and no warnings are worth the compile time.
-target_compile_options(payload_data PRIVATE -O0 -w)
+target_compile_options(payload_data PRIVATE -O0 -w -fno-lto)
