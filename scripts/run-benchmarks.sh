@@ -5,6 +5,7 @@
 #   the setup image: its size and what it carries besides the zlib streams, against NSIS's
 #   the whole silent installation (all users, current user) against NSIS-zlib built from the
 #     same files and against its own floor, all started and timed from outside, under Wine
+#   the time to the first (licence) page, against NSIS-zlib with a licence page
 #   the extraction paths against their floor, under Wine: the setup's per-file extraction and
 #     the extraction of the pieces on one thread and on one per core
 #   what the restart points cost in stream size
@@ -251,6 +252,35 @@ read -r ours theirs < <(sed -n 's/^links: //p' <<<"$links")
 echo "  TWinShortCut: $ours ms; the link object's file save: $theirs ms (three links, medians)"
 row "three links: the link's stream written by us, against the link object's own file save (which starts winemenubuilder.exe for every link under Wine)" \
   "$ours ms against $theirs ms, the same bytes" "-"
+
+# ---- the first page: from the start until the licence page is on the screen, against an
+# NSIS-zlib installer with a licence page made from the same files (its licence: this README).
+echo "== the time to the licence page, under Wine"
+{
+  echo "Target amd64-unicode"
+  echo "SetCompressor zlib"
+  echo "Name \"vantrelDL\""
+  echo "OutFile \"$work/nsis/licence.exe\""
+  echo "InstallDir \"C:\\bench nsis\""
+  echo "RequestExecutionLevel user"
+  echo "LicenseData \"$root/README.md\""
+  echo "Page license"
+  echo "Page instfiles"
+  echo "Section"
+  echo "  SetOutPath \$INSTDIR"
+  for name in "${names[@]}"; do echo "  File \"$win/payload-inputs/$name\""; done
+  echo "SectionEnd"
+} >"$work/nsis/licence.nsi"
+makensis -V1 "$work/nsis/licence.nsi"
+ours_page=() nsis_page=()
+for run in 1 2 3; do
+  ours_page+=("$("$root/scripts/wine-run.sh" "$prefix" "$win/win_firstpage.exe" 3 TmainDlg "$image" | sed -n 's/^firstpage: //p')")
+  nsis_page+=("$("$root/scripts/wine-run.sh" "$prefix" "$win/win_firstpage.exe" 3 '#32770' "$work/nsis/licence.exe" | sed -n 's/^firstpage: //p')")
+done
+op=$(median "${ours_page[@]}"); np=$(median "${nsis_page[@]}")
+echo "  vantrelDLSetup.exe: $op s; NSIS-zlib with a licence page: $np s; ratio $(ratio "$op" "$np") (goal: at most 0.6)"
+row "the time to the licence page (the setup relaunches itself through the elevation verb first) against NSIS-zlib with a licence page" \
+  "$(ratio "$op" "$np") of NSIS ($(ms "$op") against $(ms "$np"))" "at most 0.6"
 
 # ---- the payloads
 mkdir -p "$work/own-inputs"
