@@ -26,7 +26,7 @@ set_target_properties(app_vantrelDL PROPERTIES
 # ---- the uninstaller
 # The uninstaller shares the library (folders, links, string table, the running-copy check)
 # but not the setup's embedded payload.
-add_library(uninstall_core STATIC app/uninst/uninstallPlan.cpp app/uninst/selfCopy.cpp)
+add_library(uninstall_core STATIC app/uninst/uninstallPlan.cpp app/uninst/selfCopy.cpp app/uninst/uninstallSwitches.cpp)
 target_link_libraries(uninstall_core PUBLIC language)
 add_executable(app_vantrelDLUninst WIN32 app/uninst/main.cpp app/uninst/vantrelDLUninst.rc)
 target_link_libraries(app_vantrelDLUninst PRIVATE uninstall_core)
@@ -89,6 +89,9 @@ function(payload_inputs_wire_their_test)
   endif()
   if(TARGET test_uninstall)
     target_link_libraries(test_uninstall PRIVATE uninstall_core)
+  endif()
+  if(TARGET test_logFileRules)
+    target_link_libraries(test_logFileRules PRIVATE uninstall_core)
   endif()
 endfunction()
 cmake_language(DEFER CALL payload_inputs_wire_their_test)

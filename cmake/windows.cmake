@@ -159,6 +159,12 @@ add_test(NAME e2e.silent COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/silent.sh
   ${TEST_FIXTURE_DIR})
 set_tests_properties(e2e.silent PROPERTIES FIXTURES_REQUIRED "wine;disks" RUN_SERIAL TRUE)
 
+# What deployment tools rely on: real exit codes through the relaunch, refused words and logs,
+# no silent downgrade, a running program closed and started again.
+add_test(NAME e2e.fleets COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/fleets.sh
+  ${WINE_TEST_PREFIX} $<TARGET_FILE:vantrelDLSetup> $<TARGET_FILE:wizardctl>)
+set_tests_properties(e2e.fleets PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE TIMEOUT 900)
+
 # The signed release as make release assembles it (with the test key): signatures, winget
 # manifests, their switches and return codes in real runs, and the failures of bad keys.
 add_test(NAME e2e.release COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/release.sh

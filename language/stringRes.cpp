@@ -159,7 +159,8 @@ const TextEntry germanSafetyTexts[] = {
          _D("bitte sehen Sie im Installationsprotokoll nach !")},
 };
 
-// Ids 60..63: unattended installations (command line, exit codes, rights, the installed-programs entry).
+// Ids 60..65 and 72..78: unattended installations (command line, exit codes, rights, the installed-programs
+// entry, the log, the uninstaller's log, an older setup over a newer installation).
 const TextEntry englishUnattendedTexts[] = {
     {60, _D("vantrelDLSetup.exe [/S] [/LOG=file] [/ALLUSERS | /CURRENTUSER] [/NODESKTOPICON] [/NOSTARTMENU]\r\n")
          _D("        [/START] [/LANG=en|de] [/D=folder]\r\n\r\n")
@@ -181,6 +182,13 @@ const TextEntry englishUnattendedTexts[] = {
     {63, _D("---> ERROR : unable to add vantrelDL to the list of installed programs !")},
     {64, _D("the log file cannot be opened for writing, nothing was installed : ")},
     {65, _D("the log file cannot be a file in the folders that the installation writes, nothing was installed : ")},
+    {72, _D("the log file is not a log (a document, a program or not text), nothing was installed : ")},
+    {73, _D("the log file cannot be opened for writing, nothing was removed : ")},
+    {74, _D("the log file cannot be a file in the folders of the installation, nothing was removed : ")},
+    {75, _D("the log file is not a log (a document, a program or not text), nothing was removed : ")},
+    {76, _D("a newer version of vantrelDL is installed; nothing was done : ")},
+    {77, _D("A newer version of vantrelDL is installed : ")},
+    {78, _D("\r\n\r\nDo you want to replace it with this older version ?")},
 };
 
 const TextEntry germanUnattendedTexts[] = {
@@ -206,6 +214,15 @@ const TextEntry germanUnattendedTexts[] = {
     {64, _D("die Protokolldatei kann nicht zum Schreiben ge\u00f6ffnet werden, es wurde nichts installiert : ")},
     {65, _D("die Protokolldatei darf keine Datei in den Verzeichnissen sein, die die Installation schreibt, ")
          _D("es wurde nichts installiert : ")},
+    {72, _D("die Protokolldatei ist kein Protokoll (ein Dokument, ein Programm oder kein Text), ")
+         _D("es wurde nichts installiert : ")},
+    {73, _D("die Protokolldatei kann nicht zum Schreiben ge\u00f6ffnet werden, es wurde nichts entfernt : ")},
+    {74, _D("die Protokolldatei darf keine Datei in den Verzeichnissen der Installation sein, es wurde nichts entfernt : ")},
+    {75, _D("die Protokolldatei ist kein Protokoll (ein Dokument, ein Programm oder kein Text), ")
+         _D("es wurde nichts entfernt : ")},
+    {76, _D("eine neuere Version von vantrelDL ist installiert; es wurde nichts getan : ")},
+    {77, _D("Eine neuere Version von vantrelDL ist installiert : ")},
+    {78, _D("\r\n\r\nM\u00f6chten Sie sie durch diese \u00e4ltere Version ersetzen ?")},
 };
 
 // Ids 1001..1005 (buttons) and 1010..1014 (captions) of our message boxes. They are

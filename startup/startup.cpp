@@ -181,25 +181,23 @@ LevelChoice endedWith(int exitCode)
     return choice;
 }
 
-// Starts the elevated copy: a run without windows waits for it and takes its exit code.
+// Starts the elevated copy. With switches (a silent run, or a wizard that a script or a
+// shortcut started) this process waits for it and ends with its exit code, so that the
+// caller learns how the installation ended; the plain wizard hands over and ends with 0.
 // Not ended when the relaunch failed or was refused.
 LevelChoice relaunchElevated(StartupPlatform& platform, const SetupSwitches& switches)
 {
-    if (switches.silent) {
+    if (switches.anySwitch()) {
         DWORD code = 0;
         UnicodeString parameters = _D("second paramStr version user environ ") + switches.switchText;
         if (platform.runElevatedAndWait(parameters, code)) {
             write2logFile(_D("_tWinMain(): end"), false);
             return endedWith(static_cast<int>(code));
         }
-    } else {
-        // The switches go with the relaunch, after its own words.
-        UnicodeString lastWord = switches.switchText.IsEmpty() ? UnicodeString() : _D("environ ") + switches.switchText;
-        if (platform.runElevated(UnicodeString(), UnicodeString(), UnicodeString(), UnicodeString(), UnicodeString(),
-                                 lastWord)) {
-            write2logFile(_D("_tWinMain(): end"), false);
-            return endedWith(exitNormal);
-        }
+    } else if (platform.runElevated(UnicodeString(), UnicodeString(), UnicodeString(), UnicodeString(),
+                                    UnicodeString(), UnicodeString())) {
+        write2logFile(_D("_tWinMain(): end"), false);
+        return endedWith(exitNormal);
     }
     write2logFile(_D("_tWinMain():runElevated() returned false"), false);
     return LevelChoice();
@@ -233,6 +231,17 @@ LevelChoice firstStartWithUac(StartupPlatform& platform, const SetupSwitches& sw
     return hereWith(installHere ? privAllUsers : privNormalUser);
 }
 
+// The relaunch marker is typed as easily as any word: it counts only in a process that holds
+// a full administrator token, which the elevated relaunch does. Anywhere else the start is a
+// first start by that user.
+bool relaunchMarkerTrusted(StartupPlatform& platform)
+{
+    TOKEN_ELEVATION_TYPE elevationType = TokenElevationTypeLimited;
+    int isAdmin = 0;
+    const int answer = platform.getProcessElevation(&elevationType, &isAdmin);
+    return silentStartFor(answer, elevationType, isAdmin) == SilentStart::installHere;
+}
+
 LevelChoice choosePrivilegeLevel(StartupPlatform& platform, const SetupSwitches& switches)
 {
     if (platform.getWinVersion() < m_osVersion::osWin2003) {
@@ -245,13 +254,13 @@ LevelChoice choosePrivilegeLevel(StartupPlatform& platform, const SetupSwitches&
     int count = platform.paramCount();
     for (int i = 0; i < count; ++i)
         write2logFile(_D("_tWinMain():_tWinMain start, ParamStr( ") + UnicodeString(i) + _D(") = ") + platform.paramStr(i), false);
-    if (switches.relaunched) {
+    if (switches.relaunched && relaunchMarkerTrusted(platform)) {
         write2logFile(_D("_tWinMain():ENV_MUTEX exists -> second run"), false);
         write2logFile(_D("_tWinMain():call runSetup()"), false);
         return hereWith(privAllUsers);
     }
-    // A silent installation for the current user needs no elevation.
-    if (switches.silent && switches.scope == SetupSwitches::Scope::CurrentUser) return hereWith(privNormalUser);
+    // An installation for the current user needs no elevation, with windows or without.
+    if (switches.scope == SetupSwitches::Scope::CurrentUser) return hereWith(privNormalUser);
     return firstStartWithUac(platform, switches);
 }
 

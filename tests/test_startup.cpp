@@ -116,10 +116,6 @@ TEST(Entry, DecidesBetweenRelaunchAndDirectStart)
         {"refused relaunch runs at level 0", osWin8, {}, 1, 1, false, 1, {0}},
         {"standard user", osWinFrom8, {}, 1, 0, true, 0, {0}},
         {"no token answer", osWin7, {}, 0, 1, true, 0, {0}},
-        {"relaunched instance", osWin7, {_D("second"), _D("paramStr")}, 1, 0, true, 0, {1}},
-        {"marker in upper case", osWin8, {_D("SECOND")}, 0, 0, true, 0, {1}},
-        {"marker in mixed case", osWin8, {_D("Second")}, 0, 0, true, 0, {1}},
-        {"marker only counts first", osWin7, {_D("first"), _D("second")}, 1, 1, true, 1, {}},
         {"marker on an old system is ignored", osWinXP, {_D("second")}, 1, 0, true, 0, {0}},
     };
     for (const Case& c : cases) {
@@ -129,6 +125,41 @@ TEST(Entry, DecidesBetweenRelaunchAndDirectStart)
         platform.elevationResult = c.elevationResult;
         platform.admin = c.admin;
         platform.relaunchAccepted = c.relaunchAccepted;
+        EXPECT_EQ(setupMain(platform), 0) << c.name;
+        EXPECT_EQ(platform.relaunches, c.expectedRelaunches) << c.name;
+        EXPECT_EQ(platform.setupLevels, c.expectedLevels) << c.name;
+    }
+}
+
+// The relaunch marker ("second", any letter case, as the first argument only) counts only in
+// a process that holds a full administrator token, as the elevated relaunch does. Anywhere
+// else it is a first start by that user: a standard user installs for himself, an
+// administrator's filtered token relaunches elevated.
+TEST(Entry, TheRelaunchMarkerNeedsAFullAdministratorToken)
+{
+    struct Case {
+        const char* name;
+        std::vector<UnicodeString> args;
+        int elevationResult, admin;
+        TOKEN_ELEVATION_TYPE type;
+        int expectedRelaunches;
+        std::vector<int> expectedLevels;
+    } cases[] = {
+        {"elevated relaunch", {_D("second"), _D("paramStr")}, 1, 1, TokenElevationTypeFull, 0, {1}},
+        {"marker in upper case, elevated", {_D("SECOND")}, 1, 1, TokenElevationTypeFull, 0, {1}},
+        {"marker in mixed case, no split token", {_D("Second")}, 1, 1, TokenElevationTypeDefault, 0, {1}},
+        {"typed by a standard user", {_D("second")}, 1, 0, TokenElevationTypeDefault, 0, {0}},
+        {"typed by a standard user, filtered token", {_D("second")}, 1, 0, TokenElevationTypeLimited, 0, {0}},
+        {"no answer from the token", {_D("second")}, 0, 1, TokenElevationTypeFull, 0, {0}},
+        {"an administrator's filtered token relaunches", {_D("second"), _D("paramStr"), _D("version"), _D("user"),
+         _D("environ")}, 1, 1, TokenElevationTypeLimited, 1, {}},
+    };
+    for (const Case& c : cases) {
+        FakePlatform platform;
+        platform.args = c.args;
+        platform.elevationResult = c.elevationResult;
+        platform.admin = c.admin;
+        platform.elevationType = c.type;
         EXPECT_EQ(setupMain(platform), 0) << c.name;
         EXPECT_EQ(platform.relaunches, c.expectedRelaunches) << c.name;
         EXPECT_EQ(platform.setupLevels, c.expectedLevels) << c.name;
@@ -159,12 +190,17 @@ TEST(Entry, UnattendedDecisions)
          {_D("second paramStr version user environ /S /ALLUSERS")}, {}, {}, _D(""), 0},
         {"silent standard user, all users asked", {_D("/S"), _D("/ALLUSERS")}, 0, true, 6, {}, {}, {}, _D(""), 0},
         {"silent standard user", {_D("/S")}, 0, true, 0, {}, {0}, {}, _D(""), 0},
-        {"the relaunched silent instance", {_D("second"), _D("paramStr"), _D("version"), _D("user"), _D("environ"), _D("/S")},
-         0, true, 0, {}, {1}, {}, _D(""), 0},
-        {"wizard with switches: the relaunch takes them", {_D("/LANG=de"), _D("/NOSTARTMENU")}, 1, true, 0, {}, {}, {},
-         _D("environ /LANG=de /NOSTARTMENU"), 0},
-        {"wizard with switches, relaunch refused", {_D("/NOSTARTMENU")}, 1, false, 0, {}, {}, {0},
-         _D("environ /NOSTARTMENU"), 0},
+        {"a standard user's marker: a first start of that user", {_D("second"), _D("paramStr"), _D("version"),
+         _D("user"), _D("environ"), _D("/S")}, 0, true, 0, {}, {0}, {}, _D(""), 0},
+        {"wizard with switches: waits for the relaunch and ends with its code", {_D("/LANG=de"), _D("/NOSTARTMENU")},
+         1, true, 7, {_D("second paramStr version user environ /LANG=de /NOSTARTMENU")}, {}, {}, _D(""), 0},
+        {"wizard with switches, relaunch refused", {_D("/NOSTARTMENU")}, 1, false, 0,
+         {_D("second paramStr version user environ /NOSTARTMENU")}, {}, {0}, _D(""), 0},
+        {"wizard for the current user: no elevation", {_D("/CURRENTUSER")}, 1, true, 0, {}, {}, {0}, _D(""), 0},
+        {"a word that is no switch: told, nothing runs", {_D("-S")}, 1, true, 5, {}, {}, {}, _D(""), 1},
+        {"a stray word before the switches", {_D("install"), _D("/S")}, 1, true, 5, {}, {}, {}, _D(""), 0},
+        {"the marker after another word", {_D("first"), _D("second")}, 1, true, 5, {}, {}, {}, _D(""), 1},
+        {"silent, a word that is no switch", {_D("/S"), _D("-quiet")}, 1, true, 5, {}, {}, {}, _D(""), 0},
         {"bad switch: told, nothing runs", {_D("/X")}, 1, true, 5, {}, {}, {}, _D(""), 1},
         {"bad switch, silent: nothing shown", {_D("/S"), _D("/X")}, 1, true, 5, {}, {}, {}, _D(""), 0},
         {"usage", {_D("/?")}, 1, true, 0, {}, {}, {}, _D(""), 1},
@@ -300,9 +336,10 @@ TEST(Entry, TracesAnAdministratorsFirstStart)
 {
     TraceRecorder trace;
     FakePlatform platform;
-    platform.args = {_D("install")};
+    platform.args = {_D("/NOSTARTMENU")};
     platform.admin = 1;
     platform.relaunchAccepted = false;
+    platform.elevatedRunStarts = false;
     setupMain(platform);
     const std::vector<UnicodeString> expected = {
         _D("---------------------------------------------------------------------------\n\n"),
@@ -324,12 +361,14 @@ TEST(Entry, TracesTheRelaunchedInstance)
     TraceRecorder trace;
     FakePlatform platform;
     platform.args = {_D("second"), _D("paramStr"), _D("version"), _D("user"), _D("environ")};
+    platform.admin = 1;
+    platform.elevationType = TokenElevationTypeFull;
     setupMain(platform);
     ASSERT_EQ(trace.lines.size(), 2u + 5u + 3u);
     EXPECT_EQ(trace.lines[6], UnicodeString(_D("_tWinMain():_tWinMain start, ParamStr( 4) = user")));
     EXPECT_EQ(trace.lines[7], UnicodeString(_D("_tWinMain():ENV_MUTEX exists -> second run")));
     EXPECT_EQ(trace.lines[8], UnicodeString(_D("_tWinMain():call runSetup()")));
-    EXPECT_EQ(platform.elevationQueries, 0);
+    EXPECT_EQ(platform.elevationQueries, 1) << "the marker is checked against the token";
 }
 
 // What GetProcessElevation can answer, and where a silent first start installs.
@@ -369,7 +408,7 @@ TEST(DirectRun, SilentFullTokenInstallsWithoutRelaunch)
         {"silent, SYSTEM", {_D("/S"), _D("/ALLUSERS")}, TokenElevationTypeDefault, 0, 0, {1}},
         {"silent, filtered token relaunches", {_D("/S")}, TokenElevationTypeLimited, 0, 1, {}},
         {"wizard, full token still relaunches", {}, TokenElevationTypeFull, 1, 0, {}},
-        {"wizard with switches, full token still relaunches", {_D("/NOSTARTMENU")}, TokenElevationTypeFull, 1, 0, {}},
+        {"wizard with switches, full token still relaunches and waits", {_D("/NOSTARTMENU")}, TokenElevationTypeFull, 0, 1, {}},
     };
     for (const Case& c : cases) {
         FakePlatform platform;

@@ -63,7 +63,14 @@
     X(idAllUsersNeedAdministrator, 62)                                                                \
     X(idProgramEntryFailed, 63)      /* memo line: no entry in the list of installed programs */      \
     X(idLogNotWritable, 64)          /* + the log file (/LOG=) */                                     \
-    X(idLogInInstallation, 65)
+    X(idLogInInstallation, 65)                                                                   \
+    X(idLogNotALog, 72)              /* + the log file (/LOG=): an existing file that is no log */     \
+    X(idUninstallLogNotWritable, 73) /* the uninstaller's refusals of /LOG=, + the log file */       \
+    X(idUninstallLogInInstallation, 74)                                                          \
+    X(idUninstallLogNotALog, 75)                                                                 \
+    X(idNewerVersionInstalled, 76)   /* a silent run over a newer installation */                 \
+    X(idDowngradeQuestion, 77)       /* the wizard: + installed version + idDowngradeQuestionTail */ \
+    X(idDowngradeQuestionTail, 78)
 
 // The message box's button captions and titles (language/messageDialog.cpp): in the
 // setup's built-in tables and in every language file, with the same meaning.

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# End to end under Wine: what deployment tools rely on. Every run ends with its real exit
+# code: a wizard started with switches through its elevated relaunch, words that are no
+# switches, the uninstaller's refused logs.
+#   fleets.sh PREFIX SETUP.exe WIZARDCTL.exe
+set -uo pipefail
+prefix=$1 setup=$2 ctl=$3
+here=$(cd "$(dirname "$0")/../.." && pwd)
+drive="$prefix/drive_c"
+. "$here/tests/e2e/checks.sh"
+company="Tarnwick IT Solutions LTD"
+user_dir="$drive/users/$(id -un)"
+user_menu="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/$company"
+base='C:\e2e fleets'
+program="$drive/e2e fleets/$company/vantrelDL"
+program_win="$base\\$company\\vantrelDL"
+cleanup() {
+  rm -rf "$drive/e2e fleets" "$drive/e2e fleets logs" "$user_dir/Documents/$company" "$user_menu"
+  rm -f "$user_dir/Desktop/vantrelDL.lnk"
+  find "$drive/users" -name 'vantrelDL*.log' -delete
+  remove_installed_program_entries
+}
+# started EXPECTED_CODE WHAT PROGRAM ARGS...: runs a program that is left alone, within a time limit.
+started() {
+  local expected=$1 what=$2; shift 2
+  timeout 120 "$here/scripts/wine-run.sh" "$prefix" "$@" >"$prefix.fleets.out" 2>&1
+  local code=$?
+  [ $code -eq 255 ] && code=-1
+  check "$what: exit code $expected (got $code)" test "$code" = "$expected"
+}
+cleanup
+mkdir -p "$drive/e2e fleets logs"
+
+# 1. A wizard started with switches: the first instance waits for its elevated relaunch and
+#    ends with its code (1: cancelled before installing), not with 0 while the wizard is open.
+"$here/scripts/wine-run.sh" "$prefix" "$setup" /NODESKTOPICON >/dev/null 2>&1 &
+first=$!
+run "$ctl" wait TmainDlg 30 >/dev/null
+check "the wizard with switches is open: the first instance still waits" kill -0 $first
+run "$ctl" wait TmainDlg 30 click cancel wait-exit 20 expect-exit 1 >"$prefix.fleets.ctl"
+wait $first
+check "a wizard started with switches and cancelled: the caller gets 1" test $? = 1
+
+# 2. A word that is no switch is refused with 5: the wizard says so in a box, a silent run
+#    in its log; nothing is installed.
+"$here/scripts/wine-run.sh" "$prefix" "$setup" -S >/dev/null 2>&1 &
+first=$!
+run "$ctl" answer Error 30 >"$prefix.fleets.ctl"
+check "-S: the box names the word" grep -q -F -- '-S' "$prefix.fleets.ctl"
+wait $first
+check "-S: exit code 5" test $? = 5
+started 5 "/S install" "$setup" /S install /CURRENTUSER "/D=$base"
+check "/S install: nothing installed" test ! -e "$program"
+
+# 3. The uninstaller's /LOG= follows the setup's rules: a file of the installation it
+#    removes, a folder, a device, a name too long or a file that is no log is refused with 5
+#    before anything is removed, the refusal in the default log. A document is no log for
+#    the setup either.
+started 0 "a silent installation for the user" "$setup" /S /CURRENTUSER "/D=$base"
+uninstaller="$program_win\\vantrelDLUninst.exe"
+printf 'PK\003\004 a document, not a log' >"$drive/e2e fleets logs/report.docx"
+cp "$drive/e2e fleets logs/report.docx" "$drive/e2e fleets logs/report.docx.before"
+long_name="C:\\e2e fleets logs\\$(printf 'a%.0s' $(seq 1 300)).log"
+while IFS='|' read -r what log_switch; do
+  default_log=$(find "$drive/users/$(id -un)" -name vantrelDLUninst.log | head -n 1)
+  [ -n "$default_log" ] && rm -f "$default_log"
+  started 5 "uninstaller /LOG=$what" "$uninstaller" /S "/LOG=${log_switch/LONG/$long_name}"
+  default_log=$(find "$drive/users/$(id -un)" -name vantrelDLUninst.log | head -n 1)
+  check "uninstaller /LOG=$what: the refusal is in the default log" grep -q 'nothing was removed' "${default_log:-/nonexistent}"
+  check "uninstaller /LOG=$what: vantrelDL.exe is still the program" test "$(head -c 2 "$program/vantrelDL.exe")" = MZ
+  check "uninstaller /LOG=$what: the description stays" grep -q programPath "$program/unInstall.ini"
+done <<TABLE
+the installed program|$program_win\\vantrelDL.exe
+the uninstall description|$program_win\\unInstall.ini
+the program folder|$program_win
+a folder|C:\\e2e fleets logs
+a missing folder|C:\\e2e no such folder\\u.log
+a device|NUL
+a device in a folder|C:\\e2e fleets logs\\CON
+a name of 300 characters|LONG
+a document|C:\\e2e fleets logs\\report.docx
+TABLE
+check "the document is unchanged" cmp -s "$drive/e2e fleets logs/report.docx" "$drive/e2e fleets logs/report.docx.before"
+started 5 "setup /LOG=a document" "$setup" /S /CURRENTUSER '/LOG=C:\e2e fleets logs\report.docx' "/D=$base"
+check "the setup left the document unchanged" cmp -s "$drive/e2e fleets logs/report.docx" "$drive/e2e fleets logs/report.docx.before"
+started 0 "the uninstaller's own log" "$uninstaller" /S '/LOG=C:\e2e fleets logs\uninstall.log'
+check "the uninstallation wrote its log" grep -q 'vantrelDLUninst: exit code 0' "$drive/e2e fleets logs/uninstall.log"
+
+cleanup
+end_of_checks
