@@ -108,7 +108,7 @@ set_tests_properties(fixtures.disks.cleanup PROPERTIES FIXTURES_CLEANUP disks)
 # installed-programs entry take turns, and so do tests of the wizard's first state, which
 # reads that entry (test_startup once showed another test's installation folder).
 set(SHELL_FOLDER_TESTS test_installRun test_keyboard test_pageFlow test_shortcut test_installFolder test_installSafety
-  test_installedProgramEntry test_startup)
+  test_installedProgramEntry test_startup test_downgradeCheck)
 # Tests that fill the full disk (drive Q:) take turns.
 set(FULL_DISK_TESTS test_extraction test_installSafety)
 # Tests of the keyboard focus and the active window run alone: a window that another test

@@ -8,6 +8,7 @@
 #include "wizard/mainDlg.h"
 #include "wizard/silentRun.h"
 #include "startup/unattended.h"
+#include "wizard/downgradeCheck.h"
 
 #include "Forms.h"
 #include "SilentUI.h"
@@ -118,6 +119,12 @@ int StartupPlatform::runSetupWithSwitches(privileges level, const SetupSwitches&
 void StartupPlatform::showMessage(const UnicodeString& text, bool error)
 {
     MessageDlg(text, error ? mtError : mtInformation, {mbOK}, 0);
+}
+
+UnicodeString StartupPlatform::newerInstalledVersion(bool allUsers) { return ::newerInstalledVersion(allUsers); }
+bool StartupPlatform::askReplaceNewerVersion(const UnicodeString& installedVersion)
+{
+    return ::askReplaceNewerVersion(installedVersion);
 }
 
 namespace {
@@ -264,6 +271,25 @@ LevelChoice choosePrivilegeLevel(StartupPlatform& platform, const SetupSwitches&
     return firstStartWithUac(platform, switches);
 }
 
+// No silent downgrade: over a newer installation a silent run ends without doing anything,
+// the wizard asks first (its "no" ends it as "cancel" would). /ALLOWDOWNGRADE lets both go on.
+// Returns the exit code, or -2 to go on.
+const int goOn = -2;
+int downgradeAnswer(StartupPlatform& platform, const SetupSwitches& switches, privileges level, bool withSwitches,
+                    TAppLog& log)
+{
+    if (switches.allowDowngrade) return goOn;
+    const bool allUsers = level == privAllUsers && switches.scope != SetupSwitches::Scope::CurrentUser;
+    const UnicodeString installed = platform.newerInstalledVersion(allUsers);
+    if (installed.IsEmpty()) return goOn;
+    if (switches.silent) {
+        log.entry(true, stringResList[idNewerVersionInstalled] + installed);
+        return exitNewerVersionInstalled;
+    }
+    if (platform.askReplaceNewerVersion(installed)) return goOn;
+    return withSwitches ? exitCancelled : exitNormal;
+}
+
 // The wizard or the run without windows at `level`; returns the exit code.
 int runAtLevel(StartupPlatform& platform, const SetupSwitches& switches, privileges level, bool withSwitches,
                TAppLog& log, const UnicodeString& logFile)
@@ -274,6 +300,8 @@ int runAtLevel(StartupPlatform& platform, const SetupSwitches& switches, privile
         else platform.showMessage(stringResList[idAllUsersNeedAdministrator], true);
         return exitElevationRefused;
     }
+    const int downgrade = downgradeAnswer(platform, switches, level, withSwitches, log);
+    if (downgrade != goOn) return downgrade;
     if (!withSwitches) {
         platform.runSetup(level);
         return setupExitCode();

@@ -50,6 +50,11 @@ public:
     virtual int runSetupWithSwitches(privileges level, const SetupSwitches& switches);
     // A message box (the usage text, a refused command line).
     virtual void showMessage(const UnicodeString& text, bool error);
+
+    // Upgrades (wizard/downgradeCheck.h): the version of a newer installation that a run of
+    // this scope would replace (empty: none), and the wizard's question whether it may.
+    virtual UnicodeString newerInstalledVersion(bool allUsers);
+    virtual bool askReplaceNewerVersion(const UnicodeString& installedVersion);
 };
 
 // The entry: returns the exit code (setupstate/exitCodes.h): -1 after a running-copy refusal;

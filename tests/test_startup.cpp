@@ -85,6 +85,22 @@ public:
         return 0;
     }
     void showMessage(const UnicodeString& text, bool) override { messages.push_back(text); }
+    // Upgrades: a newer installation's version (empty: none), which scopes were asked, the answer.
+    UnicodeString newerVersion;
+    std::vector<bool> versionScopes;
+    bool replaceNewer = false;
+    int downgradeQuestions = 0;
+    UnicodeString newerInstalledVersion(bool allUsers) override
+    {
+        versionScopes.push_back(allUsers);
+        return newerVersion;
+    }
+    bool askReplaceNewerVersion(const UnicodeString& installed) override
+    {
+        ++downgradeQuestions;
+        EXPECT_EQ(installed, newerVersion);
+        return replaceNewer;
+    }
     UnicodeString commandLine() override
     {
         UnicodeString line = _D("\"C:\\setup\\vantrelDLSetup.exe\"");
@@ -222,6 +238,50 @@ TEST(Entry, UnattendedDecisions)
         EXPECT_EQ(static_cast<int>(platform.messages.size()), c.messages) << c.name;
     }
     createStringResFor(0x0409);
+}
+
+// Over a newer installation a silent run ends with 9 and nothing run, the wizard asks first
+// (no: ended as "cancel" ends it). /ALLOWDOWNGRADE goes on unasked; no newer installation:
+// nothing changes. The entry asked is the one of the scope that the run replaces.
+TEST(Entry, NoSilentDowngrade)
+{
+    struct Case {
+        const char* name;
+        std::vector<UnicodeString> args;
+        UnicodeString newer;
+        bool yes;
+        int exitCode;
+        std::vector<int> silentLevels, wizardLevels, plainLevels;
+        int questions;
+        std::vector<bool> scopes;
+    } cases[] = {
+        {"silent, no newer installation", {_D("/S")}, _D(""), false, 0, {1}, {}, {}, 0, {true}},
+        {"silent over a newer installation", {_D("/S")}, _D("9.9.9.9"), false, 9, {}, {}, {}, 0, {true}},
+        {"silent per user over a newer one", {_D("/S"), _D("/CURRENTUSER")}, _D("9.9.9.9"), false, 9, {}, {}, {}, 0, {false}},
+        {"silent, downgrade allowed", {_D("/S"), _D("/ALLOWDOWNGRADE")}, _D("9.9.9.9"), false, 0, {1}, {}, {}, 0, {}},
+        {"wizard over a newer one, no", {}, _D("9.9.9.9"), false, 0, {}, {}, {}, 1, {true}},
+        {"wizard over a newer one, yes", {}, _D("9.9.9.9"), true, 0, {}, {}, {1}, 1, {true}},
+        {"wizard with switches, no: cancelled", {_D("/NOSTARTMENU")}, _D("9.9.9.9"), false, 1, {}, {}, {}, 1, {true}},
+        {"wizard with switches, yes", {_D("/NOSTARTMENU")}, _D("9.9.9.9"), true, 0, {}, {1}, {}, 1, {true}},
+        {"wizard, downgrade allowed: no question", {_D("/ALLOWDOWNGRADE")}, _D("9.9.9.9"), false, 0, {}, {1}, {}, 0, {}},
+        {"wizard, no newer installation: no question", {}, _D(""), false, 0, {}, {}, {1}, 0, {true}},
+    };
+    for (const Case& c : cases) {
+        FakePlatform platform;
+        // The process that installs: an elevated relaunch (or a full token: no relaunch).
+        platform.args = {_D("second"), _D("paramStr"), _D("version"), _D("user"), _D("environ")};
+        platform.args.insert(platform.args.end(), c.args.begin(), c.args.end());
+        platform.admin = 1;
+        platform.elevationType = TokenElevationTypeFull;
+        platform.newerVersion = c.newer;
+        platform.replaceNewer = c.yes;
+        EXPECT_EQ(setupMain(platform), c.exitCode) << c.name;
+        EXPECT_EQ(platform.silentLevels, c.silentLevels) << c.name;
+        EXPECT_EQ(platform.switchedWizardLevels, c.wizardLevels) << c.name;
+        EXPECT_EQ(platform.setupLevels, c.plainLevels) << c.name;
+        EXPECT_EQ(platform.downgradeQuestions, c.questions) << c.name;
+        EXPECT_EQ(platform.versionScopes, c.scopes) << c.name;
+    }
 }
 
 namespace {

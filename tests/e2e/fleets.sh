@@ -83,6 +83,30 @@ TABLE
 check "the document is unchanged" cmp -s "$drive/e2e fleets logs/report.docx" "$drive/e2e fleets logs/report.docx.before"
 started 5 "setup /LOG=a document" "$setup" /S /CURRENTUSER '/LOG=C:\e2e fleets logs\report.docx' "/D=$base"
 check "the setup left the document unchanged" cmp -s "$drive/e2e fleets logs/report.docx" "$drive/e2e fleets logs/report.docx.before"
+
+# 4. No silent downgrade: over an installation whose entry says 9.9.9.9 a silent run ends
+#    with 9 and changes nothing; /ALLOWDOWNGRADE installs (and the entry names our version).
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\vantrelDL'
+display_version() { run reg query "$key" /v DisplayVersion 2>/dev/null | sed -n 's/^ *DisplayVersion *REG_SZ *//p' | tr -d '\r'; }
+run reg add "$key" /v DisplayVersion /t REG_SZ /d 9.9.9.9 /f >/dev/null
+rm -f "$program/vantrelDL_fr.xml"
+started 9 "an older setup over a newer installation" "$setup" /S /CURRENTUSER '/LOG=C:\e2e fleets logs\downgrade.log'
+check "the downgrade: the entry still says 9.9.9.9" test "$(display_version)" = 9.9.9.9
+check "the downgrade: nothing was installed" test ! -e "$program/vantrelDL_fr.xml"
+check "the downgrade: the log says why" grep -q 'a newer version of vantrelDL is installed; nothing was done : 9.9.9.9' "$drive/e2e fleets logs/downgrade.log"
+# The wizard asks first; its first button ("yes") goes on to the wizard, cancelled here.
+"$here/scripts/wine-run.sh" "$prefix" "$setup" /CURRENTUSER >/dev/null 2>&1 &
+first=$!
+run "$ctl" answer Confirmation 30 >"$prefix.fleets.ctl"
+check "the wizard over a newer installation asks, naming it" grep -q -F 'A newer version of vantrelDL is installed : 9.9.9.9' "$prefix.fleets.ctl"
+run "$ctl" wait TmainDlg 30 click cancel wait-exit 20 >/dev/null
+wait $first
+check "the wizard, yes, then cancelled: exit code 1" test $? = 1
+started 0 "the same with /ALLOWDOWNGRADE" "$setup" /S /CURRENTUSER /ALLOWDOWNGRADE
+check "/ALLOWDOWNGRADE: installed" test -s "$program/vantrelDL_fr.xml"
+check "/ALLOWDOWNGRADE: the entry names this version" test "$(display_version)" = 0.1.0.0
+started 0 "the same version again: a repair" "$setup" /S /CURRENTUSER
+
 started 0 "the uninstaller's own log" "$uninstaller" /S '/LOG=C:\e2e fleets logs\uninstall.log'
 check "the uninstallation wrote its log" grep -q 'vantrelDLUninst: exit code 0' "$drive/e2e fleets logs/uninstall.log"
 
