@@ -9,6 +9,7 @@
 #include "wizard/silentRun.h"
 #include "startup/unattended.h"
 #include "wizard/downgradeCheck.h"
+#include "startup/closeApplications.h"
 
 #include "Forms.h"
 #include "SilentUI.h"
@@ -122,6 +123,15 @@ void StartupPlatform::showMessage(const UnicodeString& text, bool error)
 }
 
 UnicodeString StartupPlatform::newerInstalledVersion(bool allUsers) { return ::newerInstalledVersion(allUsers); }
+std::vector<UnicodeString> StartupPlatform::closeApplications(const SetupSwitches& switches)
+{
+    std::vector<UnicodeString> paths;
+    for (const RunningProgram& program :
+         closePrograms(programsRunningFrom(installationFolders(switches)), closeApplicationsLimitMs))
+        paths.push_back(program.imagePath);
+    return paths;
+}
+void StartupPlatform::restartApplications(const std::vector<UnicodeString>& imagePaths) { restartPrograms(imagePaths); }
 bool StartupPlatform::askReplaceNewerVersion(const UnicodeString& installedVersion)
 {
     return ::askReplaceNewerVersion(installedVersion);
@@ -331,18 +341,27 @@ int setupMain(StartupPlatform& platform)
     TSilentModalUI silentUI([&log](bool error, const UnicodeString& text) { log.entry(error, text); });
     std::unique_ptr<ScopedModalUI> silentScope;
     if (silent) silentScope = std::make_unique<ScopedModalUI>(&silentUI);
-    auto ending = [&](int code) {
+    auto endingLogged = [&](int code) {
         if (silent) log.info(_D("vantrelDLSetup: exit code ") + UnicodeString(code) + _D(", log ") + logChoice.file);
         return code;
     };
 
-    if (!switches.error.IsEmpty() || switches.help) return ending(answerUsage(platform, switches, log));
+    if (!switches.error.IsEmpty() || switches.help) return endingLogged(answerUsage(platform, switches, log));
     if (logChoice.refusal != 0) {
         log.entry(true, stringResList[logChoice.refusal] + switches.logFile);
-        return ending(exitBadCommandLine);
+        return endingLogged(exitBadCommandLine);
     }
     if (silent) log.info(_D("vantrelDLSetup: start ") + switches.switchText);
 
+    // /CLOSEAPPLICATIONS: the programs of this installation are asked to close first; those
+    // that ended start again after a successful run, and after a refusal that changed nothing.
+    std::vector<UnicodeString> closed;
+    if (switches.closeApplications) closed = platform.closeApplications(switches);
+    auto ending = [&](int code) {
+        if ((code == exitNormal || code == exitRunningCopy) && !closed.empty() && !switches.noRestartApplications)
+            platform.restartApplications(closed);
+        return endingLogged(code);
+    };
     if (!platform.verifyRunningProcesses()) return ending(exitRunningCopy);
 
     write2logFile(_D("---------------------------------------------------------------------------\n\n"), false);

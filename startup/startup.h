@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <vector>
 
 extern UnicodeString iniFileName;  // the setup program's path with ".ini"
 extern UnicodeString errFileName;  // the setup program's path with ".err"
@@ -55,6 +56,11 @@ public:
     // this scope would replace (empty: none), and the wizard's question whether it may.
     virtual UnicodeString newerInstalledVersion(bool allUsers);
     virtual bool askReplaceNewerVersion(const UnicodeString& installedVersion);
+    // /CLOSEAPPLICATIONS (startup/closeApplications.h): asks the vantrelDL programs that run
+    // from the installation's folders to close and waits for them; the paths of those that
+    // ended. Then starts them again.
+    virtual std::vector<UnicodeString> closeApplications(const SetupSwitches& switches);
+    virtual void restartApplications(const std::vector<UnicodeString>& imagePaths);
 };
 
 // The entry: returns the exit code (setupstate/exitCodes.h): -1 after a running-copy refusal;

@@ -3,6 +3,7 @@
 
 #include "startup/startup.h"
 #include "startup/directRun.h"
+#include "startup/closeApplications.h"
 #include "language/stringRes.h"
 #include "startup/unattended.h"
 #include "tests/support/ScriptedModalUI.h"
@@ -36,7 +37,23 @@ public:
     int elevationQueries = 0;
 
     void createStringRes() override { createStringResFor(0x0409); }
-    bool verifyRunningProcesses() override { return !runningCopy; }
+    bool verifyRunningProcesses() override
+    {
+        events.push_back(_D("check"));
+        return !runningCopy;
+    }
+    // /CLOSEAPPLICATIONS: what closing ended (and what runs on), what was started again.
+    std::vector<UnicodeString> closable;
+    std::vector<UnicodeString> events;
+    std::vector<UnicodeString> closeApplications(const SetupSwitches&) override
+    {
+        events.push_back(_D("close"));
+        return closable;
+    }
+    void restartApplications(const std::vector<UnicodeString>& paths) override
+    {
+        for (const UnicodeString& path : paths) events.push_back(_D("restart ") + path);
+    }
     m_osVersion::osVersion getWinVersion() override { return version; }
     int paramCount() override { return static_cast<int>(args.size()); }
     UnicodeString paramStr(int index) override
@@ -74,10 +91,12 @@ public:
         exitCode = elevatedExitCode;
         return elevatedRunStarts;
     }
+    int silentExitCode = 0;
     int runSilentSetup(privileges level, const SetupSwitches&, const UnicodeString&) override
     {
         silentLevels.push_back(level);
-        return 0;
+        events.push_back(_D("install"));
+        return silentExitCode;
     }
     int runSetupWithSwitches(privileges level, const SetupSwitches&) override
     {
@@ -282,6 +301,69 @@ TEST(Entry, NoSilentDowngrade)
         EXPECT_EQ(platform.downgradeQuestions, c.questions) << c.name;
         EXPECT_EQ(platform.versionScopes, c.scopes) << c.name;
     }
+}
+
+// /CLOSEAPPLICATIONS: the installation's running programs are asked to close before the
+// running-copy check; those that ended are started again after a successful run (and after
+// a refusal, which changed nothing), unless /NORESTARTAPPLICATIONS. Without the switch
+// nothing is closed: the running copy refuses as it always did.
+TEST(Entry, ClosesAndRestartsTheApplication)
+{
+    const UnicodeString app = _D("C:\\x\\Tarnwick IT Solutions LTD\\vantrelDL\\vantrelDL.exe");
+    struct Case {
+        const char* name;
+        std::vector<UnicodeString> args;
+        bool closes, stillRunning;
+        int runCode, exitCode;
+        std::vector<UnicodeString> events;
+    } cases[] = {
+        {"no switch: nothing closed", {_D("/S")}, true, false, 0, 0, {_D("check"), _D("install")}},
+        {"no switch, running: refused", {_D("/S")}, true, true, 0, -1, {_D("check")}},
+        {"closed, installed, started again", {_D("/S"), _D("/CLOSEAPPLICATIONS")}, true, false, 0, 0,
+         {_D("close"), _D("check"), _D("install"), _D("restart ") + app}},
+        {"closed, not started again", {_D("/S"), _D("/CLOSEAPPLICATIONS"), _D("/NORESTARTAPPLICATIONS")}, true, false, 0, 0,
+         {_D("close"), _D("check"), _D("install")}},
+        {"closed, the run failed: not started", {_D("/S"), _D("/CLOSEAPPLICATIONS")}, true, false, 2, 2,
+         {_D("close"), _D("check"), _D("install")}},
+        {"would not close: refused as without the switch", {_D("/S"), _D("/CLOSEAPPLICATIONS")}, false, true, 0, -1,
+         {_D("close"), _D("check")}},
+        {"a bad command line closes nothing", {_D("/S"), _D("/CLOSEAPPLICATIONS"), _D("-x")}, true, false, 0, 5, {}},
+    };
+    for (const Case& c : cases) {
+        FakePlatform platform;
+        platform.args = c.args;
+        platform.admin = 1;
+        platform.elevationType = TokenElevationTypeFull;
+        if (c.closes) platform.closable = {app};
+        platform.runningCopy = c.stillRunning;
+        platform.silentExitCode = c.runCode;
+        EXPECT_EQ(setupMain(platform), c.exitCode) << c.name;
+        EXPECT_EQ(platform.events, c.events) << c.name;
+    }
+}
+
+// Which running programs belong to the installation: vantrelDL.exe directly in one of its
+// folders, in any letter case; the folders come from /D= and the installed-programs entries.
+TEST(CloseApplications, OnlyTheInstallationsProgram)
+{
+    const std::vector<UnicodeString> folders = {_D("C:\\Apps\\Tarnwick IT Solutions LTD\\vantrelDL\\"),
+                                                _D("D:\\other\\vantrelDL")};
+    const struct Case {
+        const wchar_t* path;
+        bool ours;
+    } cases[] = {
+        {L"C:\\Apps\\Tarnwick IT Solutions LTD\\vantrelDL\\vantrelDL.exe", true},
+        {L"c:\\apps\\tarnwick it solutions ltd\\VANTRELDL\\VANTRELDL.EXE", true},
+        {L"D:\\other\\vantrelDL\\vantrelDL.exe", true},
+        {L"C:\\Apps\\Tarnwick IT Solutions LTD\\vantrelDL\\sub\\vantrelDL.exe", false},
+        {L"C:\\Elsewhere\\vantrelDL.exe", false},
+        {L"C:\\Apps\\Tarnwick IT Solutions LTD\\vantrelDL\\vantrelDLUninst.exe", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(runsFromInstallation(c.path, folders), c.ours) << UnicodeString(c.path).toUtf8();
+    SetupSwitches switches = parseSetupCommandLine(_D("setup.exe /S /D=E:\\Tools"));
+    const std::vector<UnicodeString> found = installationFolders(switches);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found[0], UnicodeString(_D("E:\\Tools\\Tarnwick IT Solutions LTD\\vantrelDL\\")));
 }
 
 namespace {

@@ -107,6 +107,39 @@ check "/ALLOWDOWNGRADE: installed" test -s "$program/vantrelDL_fr.xml"
 check "/ALLOWDOWNGRADE: the entry names this version" test "$(display_version)" = 0.1.0.0
 started 0 "the same version again: a repair" "$setup" /S /CURRENTUSER
 
+# 5. /CLOSEAPPLICATIONS: a running vantrelDL of this installation is asked to close (WM_CLOSE
+#    to its main form), the upgrade goes on and the program runs again afterwards. One that
+#    does not close refuses the upgrade as without the switch (-1, nothing changed).
+app_win="$program_win\\vantrelDL.exe"
+"$here/scripts/wine-run.sh" "$prefix" "$app_win" >/dev/null 2>&1 &
+run "$ctl" wait TMainForm 30 >/dev/null
+rm -f "$program/vantrelDL_fr.xml"
+started -1 "without the switch a running vantrelDL refuses" "$setup" /S /CURRENTUSER
+check "without the switch: nothing installed" test ! -e "$program/vantrelDL_fr.xml"
+started 0 "/CLOSEAPPLICATIONS over a running vantrelDL" "$setup" /S /CURRENTUSER /CLOSEAPPLICATIONS
+check "/CLOSEAPPLICATIONS: installed" test -s "$program/vantrelDL_fr.xml"
+check "/CLOSEAPPLICATIONS: vantrelDL runs again afterwards" run "$ctl" wait-process "$app_win" 30 wait TMainForm 30
+run "$ctl" wait TMainForm 10 close wait-exit 20 >/dev/null
+run "$ctl" wait-no-process "$app_win" 30 >/dev/null
+"$here/scripts/wine-run.sh" "$prefix" "$app_win" >/dev/null 2>&1 &
+run "$ctl" wait TMainForm 30 >/dev/null
+started 0 "/CLOSEAPPLICATIONS /NORESTARTAPPLICATIONS" "$setup" /S /CURRENTUSER /CLOSEAPPLICATIONS /NORESTARTAPPLICATIONS
+check "/NORESTARTAPPLICATIONS: vantrelDL is not started again" run "$ctl" wait-no-process "$app_win" 5
+# A vantrelDL.exe without a main form to ask (here a copy of the window driver, waiting).
+cp "$program/vantrelDL.exe" "$drive/e2e fleets logs/vantrelDL.exe.real"
+cp "$ctl" "$program/vantrelDL.exe"
+"$here/scripts/wine-run.sh" "$prefix" "$app_win" sleep 120000 >/dev/null 2>&1 &
+stubborn=$!
+run "$ctl" wait-process "$app_win" 30 >/dev/null
+rm -f "$program/vantrelDL_fr.xml"
+started -1 "/CLOSEAPPLICATIONS over one that will not close" "$setup" /S /CURRENTUSER /CLOSEAPPLICATIONS
+check "will not close: it still runs" run "$ctl" wait-process "$app_win" 1
+check "will not close: nothing installed" test ! -e "$program/vantrelDL_fr.xml"
+check "will not close: the program file is unchanged" cmp -s "$ctl" "$program/vantrelDL.exe"
+run taskkill /f /im vantrelDL.exe >/dev/null 2>&1
+wait $stubborn
+cp "$drive/e2e fleets logs/vantrelDL.exe.real" "$program/vantrelDL.exe"
+
 started 0 "the uninstaller's own log" "$uninstaller" /S '/LOG=C:\e2e fleets logs\uninstall.log'
 check "the uninstallation wrote its log" grep -q 'vantrelDLUninst: exit code 0' "$drive/e2e fleets logs/uninstall.log"
 

@@ -106,6 +106,13 @@ fi
 setup_code -1 /S /CURRENTUSER; response -1 packageInUse
 "$here/scripts/wine-run.sh" "$prefix" "$ctl" wait TMainForm 10 close wait-exit 20 >/dev/null 2>&1
 wait
+user_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\vantrelDL'
+run reg add "$user_key" /v DisplayVersion /t REG_SZ /d 9.9.9.9 /f >/dev/null 2>&1
+setup_code 9 /S /CURRENTUSER; response 9 downgrade
+run reg add "$user_key" /v DisplayVersion /t REG_SZ /d "$(fact entry.DisplayVersion)" /f >/dev/null 2>&1
+for scope in machine user; do
+  check "the $scope installer upgrades with /CLOSEAPPLICATIONS" test "$(fact upgrade.$scope)" = /CLOSEAPPLICATIONS
+done
 
 # 6. One changed byte in an embedded stream: the signature no longer verifies, and the
 #    setup's own check of its payload refuses the installation (exit code 7, nothing written).
