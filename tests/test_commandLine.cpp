@@ -94,7 +94,8 @@ TEST(CommandLine, UsageNamesEverySwitchAndExitCodeInBothLanguages)
         createStringResFor(locale);
         UnicodeString usage = setupUsageText();
         for (const wchar_t* word : {L"/S", L"/D=", L"/LOG=", L"/ALLUSERS", L"/CURRENTUSER", L"/NODESKTOPICON",
-                                    L"/NOSTARTMENU", L"/START", L"/LANG=en|de", L"/?", L"/HELP", L"-1", L"7"})
+                                    L"/NOSTARTMENU", L"/START", L"/LANG=en|de", L"/?", L"/HELP", L"/ALLOWDOWNGRADE",
+                                    L"/CLOSEAPPLICATIONS", L"/NORESTARTAPPLICATIONS", L"-1", L"7", L"9 "})
             EXPECT_GT(usage.Pos(word), 0) << UnicodeString(word).toUtf8() << " in " << std::hex << locale;
     }
     createStringResFor(0x0409);

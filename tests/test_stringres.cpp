@@ -21,7 +21,7 @@ constexpr unsigned long german = 0x0407;
 constexpr unsigned long englishUs = 0x0409;
 // The 43 texts of the wizard and the message boxes, the 19 of the installation's checks
 // and undo (ids 40..58) and the 6 of unattended installations (ids 60..65).
-constexpr std::size_t builtInTexts = 43 + 19 + 6;
+constexpr std::size_t builtInTexts = 43 + 19 + 6 + 7;
 
 StringTable tableFor(unsigned long localeId)
 {
@@ -37,6 +37,7 @@ std::set<int> expectedIds()
     for (int id = 1001; id <= 1005; ++id) ids.insert(id);
     for (int id = 1010; id <= 1014; ++id) ids.insert(id);
     for (int id = 60; id <= 65; ++id) ids.insert(id);
+    for (int id = 72; id <= 78; ++id) ids.insert(id);
     return ids;
 }
 
