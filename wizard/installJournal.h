@@ -24,6 +24,9 @@ public:
     // Creates `folder` and its missing parents one by one, remembering each one made. False
     // when the folder does not exist afterwards.
     bool createFolders(const UnicodeString& folder);
+    // A per-user run: the highest folder level that createFolders makes outside the user's
+    // profile gets a private access list (winutil/privateFolder.h).
+    void setPerUser(bool perUser) { perUser_ = perUser; }
     // A file the run is about to write: removed by a rollback unless it existed before.
     void willCreate(const UnicodeString& file);
     // A temporary file the run is about to write: removed by a commit and by a rollback.
@@ -77,6 +80,7 @@ private:
     std::vector<UnicodeString> temporaries_;
     std::vector<Moved> movedAside_;
     UnicodeString recordFolder_;
+    bool perUser_ = false;
     SetupJournalWriter record_;
 };
 
