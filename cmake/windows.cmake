@@ -30,7 +30,8 @@ add_library(winutil STATIC ${WINUTIL_SOURCES})
 target_link_libraries(winutil PUBLIC product classlib_gui delayed_advapi32 delayed_psapi delayed_shlwapi)
 
 sorted_glob(LANGUAGE_SOURCES language/*.cpp)
-add_library(language STATIC ${LANGUAGE_SOURCES})
+include(cmake/licence.cmake)
+add_library(language STATIC ${LANGUAGE_SOURCES} "${THIRD_PARTY_LICENCE_SOURCE}")
 target_link_libraries(language PUBLIC winutil)
 
 # The log viewer sits above the language manager, which it uses.

@@ -376,3 +376,22 @@ TEST(LicenceText, GermanOpensWithAnUpperCaseRequestToReadCarefully)
     EXPECT_EQ(unitsWhere(first, small), std::vector<unsigned>{}) << first;
     EXPECT_EQ(unitsWhere(first, [](unsigned c) { return c > 0x7E; }), std::vector<unsigned>{0xC4});
 }
+
+// With the real libraries the build embeds their licence file: it replaces the summary,
+// verbatim but for the line ends (CR LF, as in the whole licence text); the stand-ins keep
+// the summary.
+TEST(LicenceText, TheLibrariesOwnLicenceFileReplacesTheSummary)
+{
+    const UnicodeString summary = openSslLicenceNoticeFor("");
+    EXPECT_EQ(openSslLicenceNotice(), summary) << "this build has the stand-in libraries";
+    EXPECT_GT(summary.Pos(_D("https://www.openssl.org/source/license.html")), 0);
+
+    const std::string file = "\xEF\xBB\xBF  LICENSE ISSUES\n  ==============\r\n\n  Copyright \xC2\xA9 1998 the OpenSSL Project\n  last line";
+    const UnicodeString notice = openSslLicenceNoticeFor(file);
+    EXPECT_EQ(notice.Pos(_D("https://www.openssl.org/source/license.html")), 0) << "no summary";
+    EXPECT_GT(notice.Pos(_D("libeay32.dll")), 0);
+    const UnicodeString verbatim = UnicodeString::fromUtf8(
+        "  LICENSE ISSUES\r\n  ==============\r\n\r\n  Copyright \xC2\xA9 1998 the OpenSSL Project\r\n  last line\r\n");
+    ASSERT_GT(notice.Pos(verbatim), 0) << notice.toUtf8();
+    EXPECT_EQ(notice.SubString(notice.Length() - verbatim.Length() + 1, verbatim.Length()), verbatim);
+}

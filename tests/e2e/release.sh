@@ -151,6 +151,16 @@ bad_release() {
 }
 bad_release "a wrong password" "does not open SIGN_PFX" SIGN_PFX="$work/key.pfx" SIGN_PASSWORD_FILE="$work/wrong.txt"
 bad_release "a missing key file" "cannot be read" SIGN_PFX="$work/missing.pfx" SIGN_PASSWORD_FILE="$work/right.txt"
+bad_release "a missing password file" "SIGN_PASSWORD_FILE=$work/missing.txt cannot be read" SIGN_PFX="$work/key.pfx" \
+  SIGN_PASSWORD_FILE="$work/missing.txt"
+bad_release "a protected key file without a password file" "is protected by a password" SIGN_PFX="$work/key.pfx"
+openssl pkey -in "$here/release/test-signing/TEST-ONLY-codesign-key.pem" -aes256 -passout file:"$work/right.txt" \
+  -out "$work/encrypted-key.pem" 2>/dev/null
+bad_release "a wrong password for an encrypted key" "does not open SIGN_KEY" \
+  SIGN_CERT="$here/release/test-signing/TEST-ONLY-codesign-cert.pem" SIGN_KEY="$work/encrypted-key.pem" \
+  SIGN_PASSWORD_FILE="$work/wrong.txt"
+bad_release "an encrypted key without a password file" "is protected by a password" \
+  SIGN_CERT="$here/release/test-signing/TEST-ONLY-codesign-cert.pem" SIGN_KEY="$work/encrypted-key.pem"
 bad_release "a certificate without the code-signing use" "not meant for code signing" \
   SIGN_CERT="$work/plain-cert.pem" SIGN_KEY="$work/plain-key.pem"
 bad_release "an unreachable time-stamp server" "time-stamp server" SIGN_PFX="$work/key.pfx" \
