@@ -49,6 +49,27 @@ struct WindowSearch {
     bool asked = false;
 };
 
+// A primary token of the program's user, for starting it again as that user.
+std::shared_ptr<void> tokenOf(HANDLE process)
+{
+    unique_handle token;
+    if (!OpenProcessToken(process, TOKEN_DUPLICATE | TOKEN_QUERY, token.put())) return nullptr;
+    HANDLE primary = nullptr;
+    if (!DuplicateTokenEx(token.get(), MAXIMUM_ALLOWED, nullptr, SecurityImpersonation, TokenPrimary, &primary))
+        return nullptr;
+    return std::shared_ptr<void>(primary, [](void* handle) { CloseHandle(handle); });
+}
+
+// True when this process holds a full (elevated) token.
+bool runsElevated()
+{
+    unique_handle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) return false;
+    TOKEN_ELEVATION elevation = {};
+    DWORD size = 0;
+    return GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size) && elevation.TokenIsElevated;
+}
+
 BOOL CALLBACK askMainForm(HWND window, LPARAM data)
 {
     auto* search = reinterpret_cast<WindowSearch*>(data);
@@ -73,7 +94,7 @@ std::vector<RunningProgram> programsRunningFrom(const std::vector<UnicodeString>
     for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
         if (entry.th32ProcessID == GetCurrentProcessId()) continue;
         const UnicodeString path = imagePathOf(entry.th32ProcessID);
-        if (!path.IsEmpty() && runsFromInstallation(path, folders)) found.push_back({entry.th32ProcessID, path});
+        if (!path.IsEmpty() && runsFromInstallation(path, folders)) found.push_back({entry.th32ProcessID, path, nullptr});
     }
     return found;
 }
@@ -84,13 +105,15 @@ std::vector<RunningProgram> closePrograms(const std::vector<RunningProgram>& pro
     std::vector<unique_handle> processes;
     std::vector<RunningProgram> asked;
     for (const RunningProgram& program : programs) {
-        unique_handle process(OpenProcess(SYNCHRONIZE, FALSE, program.processId));
+        unique_handle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, program.processId));
         if (!process) continue;
+        RunningProgram withToken = program;
+        withToken.token = tokenOf(process.get());
         WindowSearch search{program.processId};
         EnumWindows(askMainForm, reinterpret_cast<LPARAM>(&search));
         if (!search.asked) continue;  // nothing a user could close: left running
         processes.push_back(std::move(process));
-        asked.push_back(program);
+        asked.push_back(withToken);
     }
     // One deadline for all of them: each wait takes what is left of it.
     const ULONGLONG deadline = GetTickCount64() + limitMs;
@@ -102,16 +125,23 @@ std::vector<RunningProgram> closePrograms(const std::vector<RunningProgram>& pro
     return closed;
 }
 
-void restartPrograms(const std::vector<UnicodeString>& imagePaths)
+void restartPrograms(const std::vector<RunningProgram>& programs)
 {
-    for (const UnicodeString& path : imagePaths) {
+    const bool elevated = runsElevated();
+    for (const RunningProgram& program : programs) {
+        const UnicodeString& path = program.imagePath;
         const UnicodeString folder = ExtractFilePath(path);
         std::wstring commandLine = L"\"" + std::wstring(path.c_str()) + L"\"";
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION started = {};
-        if (CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                           &started)) {
+        bool ok = elevated && program.token &&
+                  CreateProcessWithTokenW(program.token.get(), 0, path.c_str(), &commandLine[0], 0, nullptr, folder.c_str(),
+                                          &startup, &started);
+        if (!ok)
+            ok = CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                                &started);
+        if (ok) {
             unique_handle thread(started.hThread);
             unique_handle process(started.hProcess);
         }

@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 // The folders of the installation that a run replaces, each ending in "\": the one below
@@ -24,6 +25,9 @@ bool runsFromInstallation(const UnicodeString& imagePath, const std::vector<Unic
 struct RunningProgram {
     DWORD processId = 0;
     UnicodeString imagePath;
+    // The program's own token, taken while it ran (closePrograms): it starts again as the
+    // user who ran it, not with the rights of an elevated setup. Null when it could not be had.
+    std::shared_ptr<void> token;
 };
 
 // The vantrelDL processes that run from one of `folders`.
@@ -37,5 +41,7 @@ std::vector<RunningProgram> closePrograms(const std::vector<RunningProgram>& pro
 // How long an upgrade waits for the programs it asked to close.
 constexpr DWORD closeApplicationsLimitMs = 30000;
 
-// Starts each program again, in its own folder, with this process's user.
-void restartPrograms(const std::vector<UnicodeString>& imagePaths);
+// Starts each program again, in its own folder: with its own token when this process holds a
+// full administrator token (an elevated setup), else (or when that fails) as this process's
+// user, who is then the one who ran it.
+void restartPrograms(const std::vector<RunningProgram>& programs);

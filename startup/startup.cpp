@@ -123,15 +123,11 @@ void StartupPlatform::showMessage(const UnicodeString& text, bool error)
 }
 
 UnicodeString StartupPlatform::newerInstalledVersion(bool allUsers) { return ::newerInstalledVersion(allUsers); }
-std::vector<UnicodeString> StartupPlatform::closeApplications(const SetupSwitches& switches)
+std::vector<RunningProgram> StartupPlatform::closeApplications(const SetupSwitches& switches)
 {
-    std::vector<UnicodeString> paths;
-    for (const RunningProgram& program :
-         closePrograms(programsRunningFrom(installationFolders(switches)), closeApplicationsLimitMs))
-        paths.push_back(program.imagePath);
-    return paths;
+    return closePrograms(programsRunningFrom(installationFolders(switches)), closeApplicationsLimitMs);
 }
-void StartupPlatform::restartApplications(const std::vector<UnicodeString>& imagePaths) { restartPrograms(imagePaths); }
+void StartupPlatform::restartApplications(const std::vector<RunningProgram>& programs) { restartPrograms(programs); }
 bool StartupPlatform::askReplaceNewerVersion(const UnicodeString& installedVersion)
 {
     return ::askReplaceNewerVersion(installedVersion);
@@ -355,7 +351,7 @@ int setupMain(StartupPlatform& platform)
 
     // /CLOSEAPPLICATIONS: the programs of this installation are asked to close first; those
     // that ended start again after a successful run, and after a refusal that changed nothing.
-    std::vector<UnicodeString> closed;
+    std::vector<RunningProgram> closed;
     if (switches.closeApplications) closed = platform.closeApplications(switches);
     auto ending = [&](int code) {
         if ((code == exitNormal || code == exitRunningCopy) && !closed.empty() && !switches.noRestartApplications)

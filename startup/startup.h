@@ -4,6 +4,7 @@
 
 #include "UString.h"
 #include "setupstate/privileges.h"
+#include "startup/closeApplications.h"
 #include "startup/commandLine.h"
 #include "startup/osVersion.h"
 #include "winutil/hostFiles.h"
@@ -59,8 +60,8 @@ public:
     // /CLOSEAPPLICATIONS (startup/closeApplications.h): asks the vantrelDL programs that run
     // from the installation's folders to close and waits for them; the paths of those that
     // ended. Then starts them again.
-    virtual std::vector<UnicodeString> closeApplications(const SetupSwitches& switches);
-    virtual void restartApplications(const std::vector<UnicodeString>& imagePaths);
+    virtual std::vector<RunningProgram> closeApplications(const SetupSwitches& switches);
+    virtual void restartApplications(const std::vector<RunningProgram>& programs);
 };
 
 // The entry: returns the exit code (setupstate/exitCodes.h): -1 after a running-copy refusal;

@@ -43,16 +43,16 @@ public:
         return !runningCopy;
     }
     // /CLOSEAPPLICATIONS: what closing ended (and what runs on), what was started again.
-    std::vector<UnicodeString> closable;
+    std::vector<RunningProgram> closable;
     std::vector<UnicodeString> events;
-    std::vector<UnicodeString> closeApplications(const SetupSwitches&) override
+    std::vector<RunningProgram> closeApplications(const SetupSwitches&) override
     {
         events.push_back(_D("close"));
         return closable;
     }
-    void restartApplications(const std::vector<UnicodeString>& paths) override
+    void restartApplications(const std::vector<RunningProgram>& programs) override
     {
-        for (const UnicodeString& path : paths) events.push_back(_D("restart ") + path);
+        for (const RunningProgram& program : programs) events.push_back(_D("restart ") + program.imagePath);
     }
     m_osVersion::osVersion getWinVersion() override { return version; }
     int paramCount() override { return static_cast<int>(args.size()); }
@@ -334,7 +334,7 @@ TEST(Entry, ClosesAndRestartsTheApplication)
         platform.args = c.args;
         platform.admin = 1;
         platform.elevationType = TokenElevationTypeFull;
-        if (c.closes) platform.closable = {app};
+        if (c.closes) platform.closable = {RunningProgram{1234, app, nullptr}};
         platform.runningCopy = c.stillRunning;
         platform.silentExitCode = c.runCode;
         EXPECT_EQ(setupMain(platform), c.exitCode) << c.name;
