@@ -1,6 +1,7 @@
 // What an installation run changed, so that a failed run can put the machine back as it was.
 #include "wizard/installJournal.h"
 #include "language/stringRes.h"
+#include "winutil/privateFolder.h"
 
 #include "SysUtils.h"
 #include "WinHandle.h"
@@ -56,8 +57,12 @@ bool InstallJournal::createFolders(const UnicodeString& folder)
         path = parent;
     }
     // ... are made from the top down.
+    const UnicodeString profile = perUser_ ? userProfileFolder() : UnicodeString();
+    bool privateMade = false;
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (CreateDirectoryW(it->c_str(), nullptr)) {
+        const bool makePrivate = perUser_ && !privateMade && needsPrivateFolder(*it, profile);
+        privateMade = privateMade || makePrivate;
+        if (createFolderLevel(*it, makePrivate)) {
             createdFolders_.push_back(*it);
         } else if (!DirectoryExists(*it)) {
             return false;
