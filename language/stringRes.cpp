@@ -159,7 +159,8 @@ const TextEntry germanSafetyTexts[] = {
          _D("bitte sehen Sie im Installationsprotokoll nach !")},
 };
 
-// Ids 60..63: unattended installations (command line, exit codes, rights, the installed-programs entry).
+// Ids 60..66: unattended installations (command line, exit codes, rights, the installed-programs entry)
+// and the one-run-at-a-time refusal.
 const TextEntry englishUnattendedTexts[] = {
     {60, _D("vantrelDLSetup.exe [/S] [/LOG=file] [/ALLUSERS | /CURRENTUSER] [/NODESKTOPICON] [/NOSTARTMENU]\r\n")
          _D("        [/START] [/LANG=en|de] [/D=folder]\r\n\r\n")
@@ -181,6 +182,7 @@ const TextEntry englishUnattendedTexts[] = {
     {63, _D("---> ERROR : unable to add vantrelDL to the list of installed programs !")},
     {64, _D("the log file cannot be opened for writing, nothing was installed : ")},
     {65, _D("the log file cannot be a file in the folders that the installation writes, nothing was installed : ")},
+    {66, _D("another installation or removal of vantrelDL is in progress; nothing was done")},
 };
 
 const TextEntry germanUnattendedTexts[] = {
@@ -206,6 +208,7 @@ const TextEntry germanUnattendedTexts[] = {
     {64, _D("die Protokolldatei kann nicht zum Schreiben ge\u00f6ffnet werden, es wurde nichts installiert : ")},
     {65, _D("die Protokolldatei darf keine Datei in den Verzeichnissen sein, die die Installation schreibt, ")
          _D("es wurde nichts installiert : ")},
+    {66, _D("eine andere Installation oder Deinstallation von vantrelDL l\u00e4uft gerade; es wurde nichts getan")},
 };
 
 // Ids 1001..1005 (buttons) and 1010..1014 (captions) of our message boxes. They are

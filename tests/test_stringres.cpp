@@ -20,8 +20,8 @@ using StringTable = std::map<int, UnicodeString>;
 constexpr unsigned long german = 0x0407;
 constexpr unsigned long englishUs = 0x0409;
 // The 43 texts of the wizard and the message boxes, the 19 of the installation's checks
-// and undo (ids 40..58) and the 6 of unattended installations (ids 60..65).
-constexpr std::size_t builtInTexts = 43 + 19 + 6;
+// and undo (ids 40..58) and the 7 of unattended installations and runs (ids 60..66).
+constexpr std::size_t builtInTexts = 43 + 19 + 7;
 
 StringTable tableFor(unsigned long localeId)
 {
@@ -36,7 +36,7 @@ std::set<int> expectedIds()
     for (int id = 40; id <= 58; ++id) ids.insert(id);
     for (int id = 1001; id <= 1005; ++id) ids.insert(id);
     for (int id = 1010; id <= 1014; ++id) ids.insert(id);
-    for (int id = 60; id <= 65; ++id) ids.insert(id);
+    for (int id = 60; id <= 66; ++id) ids.insert(id);
     return ids;
 }
 

@@ -63,7 +63,8 @@
     X(idAllUsersNeedAdministrator, 62)                                                                \
     X(idProgramEntryFailed, 63)      /* memo line: no entry in the list of installed programs */      \
     X(idLogNotWritable, 64)          /* + the log file (/LOG=) */                                     \
-    X(idLogInInstallation, 65)
+    X(idLogInInstallation, 65)                                                                        \
+    X(idRunInProgress, 66)           /* another setup or uninstaller holds the product's lock */
 
 // The message box's button captions and titles (language/messageDialog.cpp): in the
 // setup's built-in tables and in every language file, with the same meaning.

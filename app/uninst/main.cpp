@@ -15,6 +15,7 @@
 #include "winutil/folderEntries.h"
 #include "winutil/folders.h"
 #include "winutil/installedProgramEntry.h"
+#include "winutil/runLock.h"
 #include "winutil/setupJournal.h"
 
 #include "Dialogs.h"
@@ -110,15 +111,19 @@ void removeSelfLater(const UninstallPlan& plan)
 }
 
 // The copy's part. Only a file named vantrelDLUninst.exe and empty folders are removed,
-// whatever the command line says.
+// whatever the command line says; and nothing while another run holds the product's lock
+// or once a new installation's "unInstall.ini" lies beside the uninstaller: a setup that
+// started after the uninstaller ended owns the folder now.
 int removeAfter(DWORD parent, const UnicodeString& uninstaller, const UnicodeString& programFolder)
 {
     unique_handle process(OpenProcess(SYNCHRONIZE, FALSE, parent));
     if (process) WaitForSingleObject(process.get(), 60000);
-    if (SameText(ExtractFileName(uninstaller), product::uninstallerFile)) {
+    TRunLock lock;
+    const bool installationGone = lock.held() && !FileExists(ExtractFilePath(uninstaller) + descriptionName);
+    if (installationGone && SameText(ExtractFileName(uninstaller), product::uninstallerFile)) {
         for (int attempt = 0; attempt < 50 && FileExists(uninstaller) && !DeleteFile(uninstaller); ++attempt) Sleep(100);
     }
-    if (SameText(ExtractFileName(programFolder), product::programName)) {
+    if (installationGone && SameText(ExtractFileName(programFolder), product::programName)) {
         RemoveDirectoryW(programFolder.c_str());
         UnicodeString company = ExcludeTrailingPathDelimiter(ExtractFilePath(programFolder));
         if (SameText(ExtractFileName(company), product::companyName)) RemoveDirectoryW(company.c_str());
@@ -137,6 +142,7 @@ enum uninstallExitCodes : int {
     uninstallIncomplete = 3,    // some items could not be removed (they are named)
     uninstallRefused = 4,       // the description does not match this installation; nothing removed
     uninstallBadCommandLine = 5,
+    uninstallRunInProgress = 6, // another installation or removal holds the product's lock; nothing removed
 };
 
 // /S: no window; the confirmation counts as given and every message goes to the log
@@ -165,6 +171,12 @@ int uninstall(const UninstallSwitches& switches)
 {
     createStringRes();
     const Texts& t = texts();
+    // One run at a time: no setup or other uninstaller works on the installation meanwhile.
+    TRunLock lock;
+    if (!lock.held()) {
+        MessageDlg(stringResList[idRunInProgress], mtError, {mbOK}, 0);
+        return uninstallRunInProgress;
+    }
     UnicodeString ownFolder = IncludeTrailingPathDelimiter(ExtractFilePath(ParamStr(0)));
     UnicodeString iniFile = ownFolder + descriptionName;
     if (!FileExists(iniFile)) {
