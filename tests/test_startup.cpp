@@ -395,8 +395,9 @@ TEST(Entry, OneRunAtATime)
     testfiles::removeTree(root);
 }
 
-// The product's lock itself: a wait with a limit, and a killed holder's lock taken over.
-TEST(RunLock, WaitsWithALimitAndTakesOverAKilledRunsLock)
+// The product's lock itself: a wait with a limit, for the run lock and for an uninstaller's
+// copy still at work, and a killed holder's lock taken over.
+TEST(RunLock, WaitsWithALimitForTheRunAndItsCleanUpAndTakesOverAKilledRunsLock)
 {
     EXPECT_EQ(runLockName(), _D("Global\\Tarnwick IT Solutions LTD.vantrelDL.setup"));
     const wchar_t* name = L"Global\\vantrelDL.test_runLock.setup";
@@ -413,6 +414,17 @@ TEST(RunLock, WaitsWithALimitAndTakesOverAKilledRunsLock)
         TRunLock next(300, name);
         EXPECT_EQ(next.state(), TRunLock::State::held);
         EXPECT_TRUE(next.wasAbandoned());
+    }
+    {
+        // An uninstaller's copy still at work (the clean-up lock) keeps the next run waiting
+        // too, and then it is not held; a killed copy's is taken over.
+        OtherRun copy(cleanupLockName(name).c_str());
+        TRunLock next(300, name);
+        EXPECT_EQ(next.state(), TRunLock::State::busy);
+        copy.end(true);
+        TRunLock after(300, name);
+        EXPECT_EQ(after.state(), TRunLock::State::held);
+        std::thread([&] { EXPECT_TRUE(TCleanupLock(0, name).held()) << "passed through, not kept"; }).join();
     }
     {
         // Released when the holder ends: the next run gets it at once, then holds it.

@@ -30,7 +30,21 @@ HANDLE createOrOpen(const UnicodeString& name)
     return OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, name.c_str());
 }
 
+// Waits for the mutex: true once it is ours, also when its holder ended without releasing it.
+bool take(HANDLE mutex, DWORD patience)
+{
+    const DWORD result = WaitForSingleObject(mutex, patience);
+    return result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+}
+
 }  // namespace
+
+UnicodeString cleanupLockName(const UnicodeString& runLock) { return runLock + _D(".cleanup"); }
+
+UnicodeString cleanupTakenEventName(DWORD uninstaller, const UnicodeString& runLock)
+{
+    return cleanupLockName(runLock) + _D(".") + UnicodeString(static_cast<unsigned>(uninstaller));
+}
 
 UnicodeString runLockName()
 {
@@ -42,20 +56,39 @@ TRunLock::TRunLock(DWORD patience, const UnicodeString& name)
 {
     mutex_.reset(createOrOpen(name));
     if (!mutex_) return;
-    switch (WaitForSingleObject(mutex_.get(), patience)) {
-    case WAIT_OBJECT_0: state_ = State::held; break;
-    case WAIT_ABANDONED:
-        // Its holder was killed: the lock is ours, and what that run left is the journal's
-        // business, as after any killed run.
-        state_ = State::held;
-        abandoned_ = true;
-        break;
-    case WAIT_TIMEOUT: state_ = State::busy; break;
-    default: state_ = State::failed; break;
+    const DWORD start = GetTickCount();
+    DWORD result = WaitForSingleObject(mutex_.get(), patience);
+    if (result == WAIT_TIMEOUT) state_ = State::busy;
+    if (result != WAIT_OBJECT_0 && result != WAIT_ABANDONED) return;
+    // Ours, also when its holder was killed: what that run left is the journal's business,
+    // as after any killed run.
+    abandoned_ = result == WAIT_ABANDONED;
+    state_ = State::held;
+    // An uninstaller's copy still at work belongs to the run before: wait for it too.
+    unique_handle cleanup(createOrOpen(cleanupLockName(name)));
+    const DWORD spent = GetTickCount() - start;
+    if (!cleanup) {
+        state_ = State::failed;
+    } else if (!take(cleanup.get(), spent < patience ? patience - spent : 0)) {
+        state_ = State::busy;
+    } else {
+        ReleaseMutex(cleanup.get());
     }
+    if (state_ != State::held) ReleaseMutex(mutex_.get());
 }
 
 TRunLock::~TRunLock()
 {
     if (state_ == State::held) ReleaseMutex(mutex_.get());
+}
+
+TCleanupLock::TCleanupLock(DWORD patience, const UnicodeString& runLock)
+{
+    mutex_.reset(createOrOpen(cleanupLockName(runLock)));
+    held_ = mutex_ && take(mutex_.get(), patience);
+}
+
+TCleanupLock::~TCleanupLock()
+{
+    if (held_) ReleaseMutex(mutex_.get());
 }

@@ -106,24 +106,33 @@ void removeSelfLater(const UninstallPlan& plan)
     DWORD error = 0;
     if (!copy.create(UnicodeString(temp), ownProgramFile(), product::uninstallerFile, error)) return;
     // No backslash before a closing quote: it would escape the quote.
-    copy.start(_D("--remove-after ") + UnicodeString(static_cast<unsigned>(GetCurrentProcessId())) + _D(" \"") +
-               plan.uninstaller + _D("\" \"") + ExcludeTrailingPathDelimiter(plan.programFolder) + _D("\""));
+    // The copy's work is the end of this run: this process ends (and frees the run lock)
+    // only once the copy holds the clean-up lock, which the next run waits for.
+    unique_handle taken(CreateEventW(nullptr, TRUE, FALSE, cleanupTakenEventName(GetCurrentProcessId()).c_str()));
+    if (copy.start(_D("--remove-after ") + UnicodeString(static_cast<unsigned>(GetCurrentProcessId())) + _D(" \"") +
+                   plan.uninstaller + _D("\" \"") + ExcludeTrailingPathDelimiter(plan.programFolder) + _D("\"")) &&
+        taken)
+        WaitForSingleObject(taken.get(), runLockPatience);
 }
 
 // The copy's part. Only a file named vantrelDLUninst.exe and empty folders are removed,
-// whatever the command line says; and nothing while another run holds the product's lock
-// or once a new installation's "unInstall.ini" lies beside the uninstaller: a setup that
-// started after the uninstaller ended owns the folder now.
+// whatever the command line says; and nothing without the clean-up lock (winutil/runLock.h):
+// then another run may own the folder already.
 int removeAfter(DWORD parent, const UnicodeString& uninstaller, const UnicodeString& programFolder)
 {
+    // Held until this copy ends: the next setup or uninstaller waits for it.
+    TCleanupLock cleanup;
+    if (cleanup.held()) {
+        unique_handle taken(OpenEventW(EVENT_MODIFY_STATE, FALSE, cleanupTakenEventName(parent).c_str()));
+        if (taken) SetEvent(taken.get());
+    }
     unique_handle process(OpenProcess(SYNCHRONIZE, FALSE, parent));
     if (process) WaitForSingleObject(process.get(), 60000);
-    TRunLock lock;
-    const bool installationGone = lock.held() && !FileExists(ExtractFilePath(uninstaller) + descriptionName);
-    if (installationGone && SameText(ExtractFileName(uninstaller), product::uninstallerFile)) {
+    const bool mayRemove = cleanup.held();
+    if (mayRemove && SameText(ExtractFileName(uninstaller), product::uninstallerFile)) {
         for (int attempt = 0; attempt < 50 && FileExists(uninstaller) && !DeleteFile(uninstaller); ++attempt) Sleep(100);
     }
-    if (installationGone && SameText(ExtractFileName(programFolder), product::programName)) {
+    if (mayRemove && SameText(ExtractFileName(programFolder), product::programName)) {
         RemoveDirectoryW(programFolder.c_str());
         UnicodeString company = ExcludeTrailingPathDelimiter(ExtractFilePath(programFolder));
         if (SameText(ExtractFileName(company), product::companyName)) RemoveDirectoryW(company.c_str());
