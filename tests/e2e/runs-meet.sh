@@ -61,7 +61,7 @@ check "the three states differ" test "$(sort -u "$work"/{earlier,installed,remov
 
 # 1. A wizard holds the lock.
 restore_places "$work/earlier"
-run "$setup" >/dev/null   # the first instance hands over to the elevated one
+timeout --kill-after=10 60 "$here/scripts/wine-run.sh" "$prefix" "$setup" >/dev/null 2>&1   # the first instance hands over to the elevated one
 check "the wizard is open" run "$ctl" wait TmainDlg 30
 wine_timed 120 "$work/second.out" "$setup" "${switches[@]}"
 check "a silent setup beside the wizard ends with 8 ($wine_rc)" test "$wine_rc" = 8
@@ -152,6 +152,9 @@ setup uninstall
 uninstall setup
 TABLE
 
+# A wizard that was not found above must not stay open for the tests after this one.
+leftover=$(setup_processes)
+[ -n "$leftover" ] && kill -KILL $leftover
 gaps=$(cat "$work/gaps" 2>/dev/null | wc -l)
 echo "the uninstaller's file was missing at its start $gaps time(s)"
 [ "${RUNS_MEET_STRICT:-}" = 1 ] && check "the uninstaller's file was there whenever it was started" test "$gaps" = 0

@@ -190,6 +190,16 @@ static void read_events(void)
     }
 }
 
+/* Ended from outside (a test's time limit): nothing of ours may stay stopped or running. */
+static pid_t command_group = 0;
+static void on_termination(int sig)
+{
+    (void)sig;
+    signal_targets(SIGKILL);
+    if (command_group > 0) kill(-command_group, SIGKILL);
+    _exit(124);
+}
+
 static double now(void)
 {
     struct timespec t;
@@ -243,6 +253,13 @@ int main(int argc, char **argv)
         _exit(127);
     }
     setpgid(child, child);
+    command_group = child;
+    struct sigaction ending;
+    memset(&ending, 0, sizeof ending);
+    ending.sa_handler = on_termination;
+    sigaction(SIGTERM, &ending, NULL);
+    sigaction(SIGINT, &ending, NULL);
+    sigaction(SIGHUP, &ending, NULL);
     const double deadline = now() + limit;
     int status = 0, ended = 0, timed_out = 0;
     while (!ended) {
