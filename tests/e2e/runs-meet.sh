@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end under Wine: runs that meet. One run at a time holds the product's lock, so
 #   1. while a wizard is open, a silent setup ends with 8 and the quiet uninstaller with 6,
-#      each with the refusal in its log, and nothing changes; once the wizard was killed
+#      each with the refusal in its log, a second wizard shows it in a box, and nothing
+#      changes; once the wizard was killed
 #      (its lock abandoned) the next setup runs;
 #   2. two silent setups at once over an earlier installation, and a silent setup beside
 #      the quiet uninstaller in both orders, at several offsets, as a table: each run ends
@@ -74,6 +75,13 @@ check "the quiet uninstall beside the wizard ends with 6 ($wine_rc)" test "$wine
 check "its log says why" grep -q -F "$refusal" "$user_dir/Temp/vantrelDLUninst.log"
 wait_for_uninstaller_copies
 check "it removed nothing" test "$(state)" = earlier
+# A second wizard says why in a box and ends.
+timeout --kill-after=10 60 "$here/scripts/wine-run.sh" "$prefix" "$setup" >/dev/null 2>&1
+run "$ctl" answer Error 30 >"$work/box.out"
+check "a second wizard beside the first says why in a box" grep -q -F "$refusal" "$work/box.out"
+for _ in $(seq 100); do [ "$(setup_processes | wc -l)" -le 1 ] && break; sleep 0.1; done
+check "and ends" test "$(setup_processes | wc -l)" -le 1
+check "it changed nothing" test "$(state)" = earlier
 wizard=$(setup_processes)
 check "the wizard's process is found" test -n "$wizard"
 [ -n "$wizard" ] && kill -KILL $wizard
