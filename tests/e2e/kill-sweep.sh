@@ -80,7 +80,7 @@ for scenario in "${scenarios[@]}"; do
   check "$scenario: the removal leaves no entry" test -z "$(entry_values)"
   check "$scenario: the removal keeps the user's files" cmp -s "$sw/user.sums" <(user_sums)
   [ -n "$events" ] && [ "$events" -gt 0 ] || { check "$scenario: the complete run's events were counted" false; continue; }
-  echo "$scenario: $events kill points (every ${stride}th run)"
+  echo "$scenario: $events kill points (run with stride $stride)"
 
   points=$(seq 1 "$stride" "$events"; echo "$events")
   passed=0 failed_points=()
