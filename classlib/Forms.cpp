@@ -1,11 +1,10 @@
+// Forms: their windows, frames, sizes at a DPI, showing, closing and freeing. The modal loop
+// and the dialog keys are in ModalLoop.cpp, the application object in Application.cpp.
 #include "Forms.h"
 #include "Dialogs.h"
 #include "Menus.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -17,18 +16,7 @@ UINT releaseMessage()
     static const UINT message = RegisterWindowMessageW(L"classlib.TForm.release");
     return message;
 }
-
-// Disables the program's other visible top-level windows while a modal form runs.
-BOOL CALLBACK disableOthers(HWND window, LPARAM data) noexcept
-{
-    auto* list = reinterpret_cast<std::pair<HWND, std::vector<HWND>>*>(data);
-    if (window != list->first && IsWindowVisible(window) && IsWindowEnabled(window)) {
-        EnableWindow(window, FALSE);
-        list->second.push_back(window);
-    }
-    return TRUE;
-}
-}
+}  // namespace
 
 // ---------------------------------------------------------------- TForm
 
@@ -288,66 +276,6 @@ void TForm::focusFirstTabStop()
     if (!stops.empty()) stops.front()->SetFocus();
 }
 
-TButton* TForm::findButton(bool TButton::*role) const
-{
-    std::vector<const TWinControl*> pending{this};
-    while (!pending.empty()) {
-        const TWinControl* parent = pending.back();
-        pending.pop_back();
-        for (TControl* c : parent->controls_) {
-            if (!c->IsWindowed() || !c->Visible() || !c->Enabled()) continue;
-            auto* button = dynamic_cast<TButton*>(c);
-            if (button && button->*role) return button;
-            pending.push_back(static_cast<TWinControl*>(c));
-        }
-    }
-    return nullptr;
-}
-
-namespace {
-bool isPushButton(HWND window)
-{
-    wchar_t name[16] = {};
-    if (!GetClassNameW(window, name, 16) || lstrcmpiW(name, WC_BUTTONW) != 0) return false;
-    LONG_PTR type = GetWindowLongPtrW(window, GWL_STYLE) & BS_TYPEMASK;
-    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
-}
-
-bool isMultiLineEdit(HWND window)
-{
-    wchar_t name[16] = {};
-    return GetClassNameW(window, name, 16) && lstrcmpiW(name, WC_EDITW) == 0 &&
-           (GetWindowLongPtrW(window, GWL_STYLE) & ES_MULTILINE);
-}
-
-// The control takes the key for itself (a list that is dropped down, a memo that wants
-// Return). A multi-line edit claims Escape too, but only to close its dialog, which is the
-// form's business here.
-bool controlWantsKey(HWND focus, const MSG& msg)
-{
-    if (msg.wParam == VK_ESCAPE && isMultiLineEdit(focus)) return false;
-    LRESULT code = SendMessageW(focus, WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg));
-    return (code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) != 0;
-}
-}  // namespace
-
-bool TForm::dialogKey(const MSG& msg)
-{
-    if (msg.message != WM_KEYDOWN || (msg.wParam != VK_RETURN && msg.wParam != VK_ESCAPE) || !handle_) return false;
-    if (GetKeyState(VK_MENU) & 0x8000) return false;
-    HWND focus = GetFocus();
-    if (!focus || (focus != handle_ && !IsChild(handle_, focus))) return false;
-    if (msg.wParam == VK_RETURN && focus != handle_ && isPushButton(focus)) {
-        SendMessageW(focus, BM_CLICK, 0, 0);
-        return true;
-    }
-    if (focus != handle_ && controlWantsKey(focus, msg)) return false;
-    // Taken here in every case: the dialog manager would send IDOK or IDCANCEL, which a
-    // form without such buttons would pass to the focused control as its click.
-    TButton* button = findButton(msg.wParam == VK_RETURN ? &TButton::Default : &TButton::Cancel);
-    if (button) SendMessageW(button->Handle(), BM_CLICK, 0, 0);
-    return true;
-}
 
 void TForm::SetBorderIcons(TBorderIcons icons)
 {
@@ -361,59 +289,6 @@ void TForm::SetBorderIcons(TBorderIcons icons)
     else updateStyle(0, WS_EX_CONTEXTHELP, true);
 }
 
-int TForm::ShowModal()
-{
-    if (inModal_ || !handle_) return mrNone;
-    modalResult_ = mrNone;
-    // The window that had the keys gets them back when the form closes, with the focus
-    // where it was (disabling that window below takes its focus away).
-    ScopedFocusReturn keys;
-    std::pair<HWND, std::vector<HWND>> disabled(handle_, {});
-    EnumThreadWindows(GetCurrentThreadId(), disableOthers, reinterpret_cast<LPARAM>(&disabled));
-    inModal_ = true;
-    auto enableOthers = [&] {
-        for (HWND window : disabled.second)
-            if (IsWindow(window)) EnableWindow(window, TRUE);
-        disabled.second.clear();
-    };
-    scope_exit leave([&] {
-        inModal_ = false;
-        enableOthers();
-    });
-    Show();
-    bool quit = false;
-    int quitCode = 0;
-    while (!quit) {
-        if (modalResult_ != mrNone) {
-            TCloseAction action = caHide;
-            if (OnClose) OnClose(this, action);
-            if (action == caNone) {
-                modalResult_ = mrNone;
-            } else {
-                // Enabled before the form goes, so that the system does not hand the
-                // activation to another program's window meanwhile.
-                enableOthers();
-                Hide();
-                if (action == caFree) Release();
-                break;
-            }
-        }
-        MSG msg;
-        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-        if (got == -1) throw EOSError(_D("GetMessage failed: ") + SysErrorMessage(GetLastError()));
-        if (got == 0) {
-            quit = true;
-            quitCode = static_cast<int>(msg.wParam);
-            if (modalResult_ == mrNone) modalResult_ = mrCancel;
-            Hide();
-            break;
-        }
-        Application->processMessage(msg);
-    }
-    // The application's loop must see the quit request too.
-    if (quit) PostQuitMessage(quitCode);
-    return modalResult_;
-}
 
 LRESULT TForm::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -496,143 +371,3 @@ LRESULT TForm::wndProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     return TWinControl::wndProc(message, wParam, lParam);
 }
-
-// ---------------------------------------------------------------- TApplication
-
-namespace {
-TApplication theApplication;
-}
-TApplication* Application = &theApplication;
-
-TApplication::TApplication() : TComponent(nullptr) {}
-TApplication::~TApplication() = default;
-
-void TApplication::Initialize()
-{
-    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&controls);
-}
-
-UnicodeString TApplication::ExeName() const { return ParamStr(0); }
-
-UnicodeString TApplication::Title() const
-{
-    if (!title_.IsEmpty()) return title_;
-    UnicodeString name = ExtractFileName(ExeName());
-    return ChangeFileExt(name, UnicodeString());
-}
-
-void TApplication::formDestroyed(TForm* form)
-{
-    if (mainForm_ == form) mainForm_ = nullptr;
-}
-
-void TApplication::Terminate()
-{
-    if (terminated_) return;
-    terminated_ = true;
-    PostQuitMessage(0);
-}
-
-bool TApplication::handleTabKey(const MSG& msg)
-{
-    if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB) return false;
-    TForm* form = TForm::activeForm();
-    if (!form || (GetKeyState(VK_CONTROL) & 0x8000)) return false;
-    // Tab order is creation order, whatever the windows' stacking.
-    std::vector<TWinControl*> stops;
-    form->collectTabStops(stops);
-    if (stops.empty()) return false;
-    bool backwards = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-    HWND focus = GetFocus();
-    auto current = std::find_if(stops.begin(), stops.end(), [&](TWinControl* c) { return c->Handle() == focus; });
-    size_t index = 0;
-    if (current != stops.end()) {
-        size_t at = static_cast<size_t>(current - stops.begin());
-        index = backwards ? (at + stops.size() - 1) % stops.size() : (at + 1) % stops.size();
-    } else if (backwards) {
-        index = stops.size() - 1;
-    }
-    stops[index]->SetFocus();
-    // An edit entered by Tab has its text selected, so that typing replaces it; a read-only
-    // memo (the licence) keeps its place, as selecting all would scroll it to its end.
-    HWND entered = stops[index]->Handle();
-    const bool readOnlyMemo = isMultiLineEdit(entered) && (GetWindowLongPtrW(entered, GWL_STYLE) & ES_READONLY);
-    if (!readOnlyMemo && (SendMessageW(entered, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
-        SendMessageW(entered, EM_SETSEL, 0, -1);
-    return true;
-}
-
-bool TApplication::processMessage(MSG& msg)
-{
-    if (handleTabKey(msg)) return true;
-    TForm* form = TForm::activeForm();
-    if (form && form->dialogKey(msg)) return true;
-    if (form && form->HandleAllocated() && IsDialogMessageW(form->Handle(), &msg)) return true;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-    return true;
-}
-
-void TApplication::ProcessMessages()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            terminated_ = true;
-            break;
-        }
-        processMessage(msg);
-    }
-}
-
-void TApplication::Run()
-{
-    if (!mainForm_) return;
-    mainForm_->Show();
-    MSG msg;
-    while (!terminated_) {
-        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-        if (got == 0) {
-            terminated_ = true;
-            break;
-        }
-        if (got == -1) throw EOSError(_D("GetMessage failed: ") + SysErrorMessage(GetLastError()));
-        processMessage(msg);
-    }
-}
-
-void TApplication::ShowException(const Exception* e)
-{
-    UnicodeString text = e ? e->Message : UnicodeString();
-    // The class library adds a full stop after any last character that sorts above '.': not
-    // after '.', ',', '!' or a blank, but after '?' and ':' too.
-    if (!text.IsEmpty() && text[text.Length()] > _D('.')) text += _D('.');
-    MessageRequest request;
-    request.title = Title();
-    request.text = text;
-    request.type = mtError;
-    request.buttons = TMsgDlgButtons() << mbOK;
-    showMessageBox(request);
-}
-
-void TApplication::HandleException() noexcept
-{
-    try {
-        try {
-            throw;
-        } catch (const Exception& e) {
-            ShowException(&e);
-        } catch (const std::exception& e) {
-            Exception wrapped(UnicodeString::fromUtf8(e.what()));
-            ShowException(&wrapped);
-        } catch (...) {
-            Exception wrapped{UnicodeString()};
-            ShowException(&wrapped);
-        }
-    } catch (...) {
-        // Showing the box failed too; nothing more can be told.
-    }
-}
-
-void handleCallbackException() noexcept { Application->HandleException(); }

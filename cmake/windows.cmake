@@ -110,6 +110,10 @@ set_tests_properties(fixtures.disks.cleanup PROPERTIES FIXTURES_CLEANUP disks)
 # reads that entry (test_startup once showed another test's installation folder).
 set(SHELL_FOLDER_TESTS test_installRun test_installEngine test_keyboard test_accessibility test_pageFlow test_shortcut test_installFolder test_installSafety
   test_installedProgramEntry test_startup test_downgradeCheck)
+# Tests that start the installed application (vantrelDL.exe) or look for a running copy of it
+# in the process list take turns: the prefix has one process list for all of them (the
+# running-copy check once found another test's vantrelDL.exe).
+set(RUNNING_COPY_TESTS test_procInfo test_pageFlow test_installSafety)
 # Tests that fill the full disk (drive Q:) take turns.
 set(FULL_DISK_TESTS test_extraction test_installSafety test_installEngine)
 # Tests of the keyboard focus and the active window run alone: a window that another test
@@ -131,6 +135,9 @@ foreach(source ${WINDOWS_TESTS})
   endif()
   if(name IN_LIST FULL_DISK_TESTS)
     set_property(TEST win.${name} APPEND PROPERTY RESOURCE_LOCK full_disk)
+  endif()
+  if(name IN_LIST RUNNING_COPY_TESTS)
+    set_property(TEST win.${name} APPEND PROPERTY RESOURCE_LOCK running_copy)
   endif()
   if(name IN_LIST FOCUS_TESTS)
     set_tests_properties(win.${name} PROPERTIES RUN_SERIAL TRUE)

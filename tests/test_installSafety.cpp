@@ -699,16 +699,24 @@ TEST_F(InstallSafety, TheEntrysSizeIsTheInstallationsAfterARepair)
 }
 
 // A run of the other scope into an installation's folder would leave that installation's
-// links, shared folder and entry behind, pointing at nothing: it is refused.
+// links, shared folder and entry behind, pointing at nothing: it is refused. Either sign of
+// the owner is enough: its installed-programs entry alone ("unInstall.ini" gone) or the
+// description alone (the entry gone).
 TEST_F(InstallSafety, AFolderThatAnInstallationOfTheOtherScopeOwnsIsRefused)
 {
+    enum class Sign { both, entryOnly, descriptionOnly };
     struct Case {
         const char* name;
         bool firstForAllUsers;
+        Sign sign;
         int refusalId;
     } cases[] = {
-        {"for all users, then for the current user", true, idFolderOwnedByAllUsers},
-        {"for the current user, then for all users", false, idFolderOwnedByOneUser},
+        {"for all users, then for the current user", true, Sign::both, idFolderOwnedByAllUsers},
+        {"for the current user, then for all users", false, Sign::both, idFolderOwnedByOneUser},
+        {"owned for all users through the entry alone", true, Sign::entryOnly, idFolderOwnedByAllUsers},
+        {"owned for the current user through the entry alone", false, Sign::entryOnly, idFolderOwnedByOneUser},
+        {"owned for all users through unInstall.ini alone", true, Sign::descriptionOnly, idFolderOwnedByAllUsers},
+        {"owned for the current user through unInstall.ini alone", false, Sign::descriptionOnly, idFolderOwnedByOneUser},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -717,6 +725,13 @@ TEST_F(InstallSafety, AFolderThatAnInstallationOfTheOtherScopeOwnsIsRefused)
         ASSERT_EQ(installSilently(root, c.firstForAllUsers), TmainDlg::InstallOutcome::completed);
         const EntryScope first = c.firstForAllUsers ? EntryScope::AllUsers : EntryScope::CurrentUser;
         const EntryScope second = c.firstForAllUsers ? EntryScope::CurrentUser : EntryScope::AllUsers;
+        if (c.sign == Sign::entryOnly) {
+            ASSERT_TRUE(DeleteFileW((programFolder + _D("unInstall.ini")).c_str()));
+        }
+        if (c.sign == Sign::descriptionOnly) {
+            ASSERT_TRUE(removeInstalledProgramEntry(first, programFolder));
+            ASSERT_TRUE(readInstallLocation(first).IsEmpty());
+        }
         const UnicodeString desktopLink =
             getSystemPath(c.firstForAllUsers ? CSIDL_COMMON_DESKTOPDIRECTORY : CSIDL_DESKTOP) + _D("vantrelDL.lnk");
         const auto before = snapshotTree(root);
@@ -728,7 +743,9 @@ TEST_F(InstallSafety, AFolderThatAnInstallationOfTheOtherScopeOwnsIsRefused)
         EXPECT_EQ(changedPaths(before, snapshotTree(root)), none);
         EXPECT_EQ(changedPaths(menuBefore, snapshotTree(getSystemPath(c.firstForAllUsers ? CSIDL_COMMON_PROGRAMS : CSIDL_PROGRAMS) + company)), none);
         EXPECT_TRUE(FileExists(desktopLink));
-        EXPECT_TRUE(SameText(readInstallLocation(first), programFolder));
+        if (c.sign != Sign::descriptionOnly) {
+            EXPECT_TRUE(SameText(readInstallLocation(first), programFolder));
+        }
         EXPECT_TRUE(readInstallLocation(second).IsEmpty());
         bool told = false;
         UnicodeString all;

@@ -385,6 +385,7 @@ public:
     int slowestAt = -2;           // the file the run was at then (-1: before the first)
     long slowestAtFiles = 0;      // the same when the run comes to a file
     int answers = 0;
+    bool shownAfterClose = false;  // the window, right after it was closed during the run
     std::atomic<bool> timedOut_{false};
 
 private:
@@ -433,7 +434,11 @@ private:
                 DWORD_PTR result = 0;
                 if (how_ == Stop::cancelButton)
                     SendMessageTimeoutW(dlg_.btnCancel->Handle(), BM_CLICK, 0, 0, SMTO_NORMAL, 2000, &result);
-                if (how_ == Stop::closeWindow) SendMessageTimeoutW(dlg_.Handle(), WM_CLOSE, 0, 0, SMTO_NORMAL, 2000, &result);
+                if (how_ == Stop::closeWindow) {
+                    SendMessageTimeoutW(dlg_.Handle(), WM_CLOSE, 0, 0, SMTO_NORMAL, 2000, &result);
+                    // The run is held at this file: its undo is still to come.
+                    shownAfterClose = IsWindowVisible(dlg_.Handle()) != FALSE;
+                }
             }
             SetEvent(go_.get());
         }
@@ -501,6 +506,10 @@ TEST_F(PageFlow, TheWindowAnswersWhileInstallingAndCancelUndoesTheRun)
             }
             EXPECT_EQ(watcher.filesSeen, expectedFiles);
             EXPECT_EQ(watcher.memoLines, expectedLines);
+            // Closed during the run, the wizard stays on the screen until the run is undone.
+            if (c.how == RunWatcher::Stop::closeWindow) {
+                EXPECT_TRUE(watcher.shownAfterClose);
+            }
         }
         if (c.stopAt < 0) {
             EXPECT_EQ(dlg->currentStep, 3);

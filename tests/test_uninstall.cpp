@@ -11,6 +11,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <cwchar>
 #include <memory>
 #include <set>
 
@@ -258,7 +259,10 @@ TEST(UninstallerCopy, IsMadeInANewPrivateFolderAndHeldUntilItEnds)
     const UnicodeString source = parent + _D("source.exe");
     const std::string content(300000, 'x');
     ASSERT_TRUE(fileio::writeAll(source, content));
-    const UnicodeString pid = UnicodeString(static_cast<int>(GetCurrentProcessId()));
+    // The process id in the fixed-width forms a name made from it would take.
+    wchar_t pidHex[16] = {}, pidDecimal[16] = {};
+    swprintf(pidHex, 16, L"%08lx", GetCurrentProcessId());
+    swprintf(pidDecimal, 16, L"%010lu", GetCurrentProcessId());
     std::set<std::wstring> folders;
     {
         TUninstallerCopy first, second;
@@ -268,7 +272,8 @@ TEST(UninstallerCopy, IsMadeInANewPrivateFolderAndHeldUntilItEnds)
         for (const TUninstallerCopy* copy : {&first, &second}) {
             const UnicodeString name = ExtractFileName(ExcludeTrailingPathDelimiter(copy->folder()));
             EXPECT_TRUE(isUninstallerCopyFolderName(name)) << name;
-            EXPECT_EQ(0, name.Pos(pid)) << "the process id is foreseeable";
+            EXPECT_EQ(0, name.Pos(pidHex)) << "the process id is foreseeable";
+            EXPECT_EQ(0, name.Pos(pidDecimal)) << "the process id is foreseeable";
             EXPECT_EQ(copy->folder() + _D("vantrelDLUninst.exe"), copy->path());
             EXPECT_EQ(content, testfiles::readAll(copy->path()));
             folders.insert(name.c_str());
@@ -292,6 +297,15 @@ TEST(UninstallerCopy, IsMadeInANewPrivateFolderAndHeldUntilItEnds)
             }
         }
         EXPECT_NE(first.folder(), second.folder());
+        // Nothing foreseeable (the process id, the time, a count) in the names: two names made
+        // one after the other differ in most of their random digits. By chance they share about
+        // two of the 32; more than half would come about once in 10^12 runs.
+        const UnicodeString a = ExtractFileName(ExcludeTrailingPathDelimiter(first.folder()));
+        const UnicodeString b = ExtractFileName(ExcludeTrailingPathDelimiter(second.folder()));
+        ASSERT_EQ(a.Length(), b.Length());
+        int shared = 0;
+        for (int i = UnicodeString(uninstallerCopyFolderPrefix).Length() + 1; i <= a.Length(); ++i) shared += a[i] == b[i];
+        EXPECT_LE(shared, 16) << a << " and " << b;
     }
     // Released: the copies stay for their programs to run; nothing else was made.
     std::set<std::wstring> expected = folders;

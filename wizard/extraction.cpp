@@ -63,7 +63,7 @@ bool TmainDlg::finishExtraction(bool extracted, const UnicodeString& zipPath, DW
         tail = idFileInUseTail;
         installFailureId = idInstallFailedFileInUse;
     }
-    // The ".zip" file and a partial target stay for the user to inspect.
+    // The ".zip" file stays until the journal's rollback removes it; without a journal, for the user to inspect.
     Memo2->Lines()->Add(stringResList[idFileNotCreated] + zipPath + stringResList[tail]);
     ++errorCount;
     return false;
