@@ -269,8 +269,8 @@ echo "== building the setup with 4x the payload in $x4build"
 cmake -S "$root" -B "$x4build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
   -DDIST_DIR="$x4build/dist" -DHOST_BUILD_DIR="$host" -DPAYLOAD_INPUT_DIR="$x4" >/dev/null
 cmake --build "$x4build" --target vantrelDLSetup -j "$cores" >/dev/null
-silent_image=$(find "$x4build" -maxdepth 1 -name vantrelDLSetup.exe | head -n 1)
-[ -n "$silent_image" ] || { echo "the 4x setup was not built" >&2; exit 1; }
+silent_image=$x4build/dist/vantrelDLSetup.exe
+[ -f "$silent_image" ] || { echo "the 4x setup was not built" >&2; exit 1; }
 silent_inputs=$x4 silent_streams=$x4build/payload-generated silent_key=-x4
 silent_payload="$built_payload, 4x"
 bench_silent "for all users at 4x the payload (\`/S\`)" all "the same ratio as at 1x"
