@@ -88,7 +88,7 @@ release=$work/release-inputs
 mkdir -p "$release"
 if [ -n "${PAYLOAD_INPUT_DIR:-}" ]; then
   [ -d "$PAYLOAD_INPUT_DIR" ] || { echo "PAYLOAD_INPUT_DIR=$PAYLOAD_INPUT_DIR is not a folder" >&2; exit 1; }
-  release_label="the payload in $PAYLOAD_INPUT_DIR"
+  release_label="the payload in ${PAYLOAD_INPUT_DIR#"$root"/}"
   for name in "${names[@]}"; do
     if [ -f "$PAYLOAD_INPUT_DIR/$name" ]; then cp "$PAYLOAD_INPUT_DIR/$name" "$release/"; else cp "$win/payload-inputs/$name" "$release/"; fi
   done
