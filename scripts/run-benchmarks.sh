@@ -216,7 +216,15 @@ nsis_installer() {  # $1 scope: user or all; the files from $silent_inputs
 # folder of its streams (<name>/<name>.zip, for the floor), a key for NSIS's files, what the
 # payload is called, and the command that every timed program runs under (empty: the whole
 # machine; `taskset -c 0`: one core, where the setup extracts in one pass).
-silent_image=$image silent_inputs=$win/payload-inputs silent_streams=$win/payload-generated silent_key=
+# The image's own input files: from the folder the build was given where it holds them, else
+# the build's own (as cmake/payload.cmake picks them), so that NSIS installs the same bytes.
+image_inputs=$work/image-inputs
+mkdir -p "$image_inputs"
+built_dir=$(sed -n 's/^PAYLOAD_INPUT_DIR:PATH=//p' "$win/CMakeCache.txt")
+for name in "${names[@]}"; do
+  if [ -n "$built_dir" ] && [ -f "$built_dir/$name" ]; then cp "$built_dir/$name" "$image_inputs/"; else cp "$win/payload-inputs/$name" "$image_inputs/"; fi
+done
+silent_image=$image silent_inputs=$image_inputs silent_streams=$win/payload-generated silent_key=
 silent_payload=$built_payload
 silent_pin=()
 bench_silent() {  # $1 label, $2 nsis scope, $3 the goal, further: the setup's switches
@@ -263,7 +271,7 @@ silent_pin=()
 x4=$work/x4-inputs x4build=$root/build/bench-4x
 mkdir -p "$x4"
 for name in "${names[@]}"; do
-  for copy in 1 2 3 4; do cat "$win/payload-inputs/$name"; done >"$x4/$name"
+  for copy in 1 2 3 4; do cat "$image_inputs/$name"; done >"$x4/$name"
 done
 echo "== building the setup with 4x the payload in $x4build"
 cmake -S "$root" -B "$x4build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
@@ -277,7 +285,7 @@ bench_silent "for all users at 4x the payload (\`/S\`)" all "the same ratio as a
 silent_pin=(taskset -c 0)
 bench_silent "for all users at 4x the payload on one core (\`taskset -c 0\`, \`/S\`)" all "the same ratio as at 1x on one core"
 silent_pin=()
-silent_image=$image silent_inputs=$win/payload-inputs silent_streams=$win/payload-generated silent_key=
+silent_image=$image silent_inputs=$image_inputs silent_streams=$win/payload-generated silent_key=
 silent_payload=$built_payload
 
 # ---- the three links
