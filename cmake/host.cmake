@@ -12,14 +12,17 @@ find_package(ZLIB REQUIRED)
 if(PAYLOAD_CORE_SOURCES)
   add_library(payload_core STATIC ${PAYLOAD_CORE_SOURCES})
   target_link_libraries(payload_core PUBLIC classlib_core ZLIB::ZLIB)
+  add_library(payload_tools STATIC ${PAYLOAD_TOOL_SOURCES})
+  target_link_libraries(payload_tools PUBLIC payload_core)
 else()
   add_library(payload_core INTERFACE)
+  add_library(payload_tools INTERFACE)
 endif()
 
 # The portable tests also run natively: fast, and under the sanitizers when wanted.
 foreach(name ${HOST_TESTS})
   add_executable(host_${name} tests/${name}.cpp)
-  target_link_libraries(host_${name} PRIVATE gtest_main classlib_core language_core payload_core)
+  target_link_libraries(host_${name} PRIVATE gtest_main classlib_core language_core payload_tools)
   add_test(NAME host.${name} COMMAND host_${name})
   set_tests_properties(host.${name} PROPERTIES ENVIRONMENT "TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};TEST_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endforeach()
@@ -31,7 +34,7 @@ add_test(NAME host.licence_input COMMAND sh ${CMAKE_SOURCE_DIR}/tests/licence-in
 # payloadgen: compresses payload files and turns their streams into sources, at build time.
 if(EXISTS ${CMAKE_SOURCE_DIR}/payload/payloadgen.cpp)
   add_executable(payloadgen payload/payloadgen.cpp)
-  target_link_libraries(payloadgen PRIVATE payload_core)
+  target_link_libraries(payloadgen PRIVATE payload_tools)
 endif()
 
 # Benchmarks of the portable code: bench/host_*.cpp, run by `make bench`.
@@ -39,7 +42,7 @@ sorted_glob(HOST_BENCHES bench/host_*.cpp)
 foreach(source ${HOST_BENCHES})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source})
-  target_link_libraries(${name} PRIVATE classlib_core payload_core)
+  target_link_libraries(${name} PRIVATE classlib_core payload_tools)
 endforeach()
 
 # Stand-ins of the release payload files at their release sizes, for benchmarks.

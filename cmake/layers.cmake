@@ -34,7 +34,7 @@ if(WIN32)
   set(LAYER_CHECK_SOURCE "${CMAKE_BINARY_DIR}/layer-check/layerCheck.cpp")
   file(CONFIGURE OUTPUT "${LAYER_CHECK_SOURCE}"
     CONTENT "// The body of the layer-check DLLs: the layer's archive, linked whole, is all they hold.\n")
-  foreach(target product classlib_core classlib_gui payload_core winutil language logviewer setupstate wizard startup)
+  foreach(target product classlib_core classlib_gui payload_core payload_tools winutil language logviewer setupstate wizard startup)
     check_layer_links(${target})
   endforeach()
 endif()

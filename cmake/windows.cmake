@@ -19,8 +19,11 @@ target_link_libraries(classlib_gui PUBLIC classlib_core delayed_comctl32 delayed
 if(PAYLOAD_CORE_SOURCES)
   add_library(payload_core STATIC ${PAYLOAD_CORE_SOURCES})
   target_link_libraries(payload_core PUBLIC classlib_core z)
+  add_library(payload_tools STATIC ${PAYLOAD_TOOL_SOURCES})
+  target_link_libraries(payload_tools PUBLIC payload_core)
 else()
   add_library(payload_core INTERFACE)
+  add_library(payload_tools INTERFACE)
 endif()
 
 # The layers above classlib and payload, one library per folder, each linking only the
@@ -126,7 +129,7 @@ foreach(source ${WINDOWS_TESTS})
   get_filename_component(name ${source} NAME_WE)
   # A failed close of a handle ends the test program (tests/support/handleCloseChecks.cpp).
   add_executable(${name} ${source} tests/support/handleCloseChecks.cpp resources/test.rc)
-  target_link_libraries(${name} PRIVATE gtest_main startup payload_data)
+  target_link_libraries(${name} PRIVATE gtest_main startup payload_data payload_tools)
   add_test(NAME win.${name} COMMAND ${WINE_RUN} --gtest ${WINE_TEST_PREFIX} $<TARGET_FILE:${name}>)
   set_tests_properties(win.${name} PROPERTIES FIXTURES_REQUIRED "wine;disks"
     ENVIRONMENT "GTEST_COLOR=no;TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};TEST_BUILD_DIR=${CMAKE_BINARY_DIR};TEST_FIXTURE_DIR=${TEST_FIXTURE_DIR};PAYLOAD_INPUT_DIR=${PAYLOAD_INPUT_DIR}")
@@ -224,7 +227,7 @@ set_tests_properties(sweep.kill_points_all PROPERTIES FIXTURES_REQUIRED wine RUN
 # payloadgen also runs under Wine.
 if(EXISTS ${CMAKE_SOURCE_DIR}/payload/payloadgen.cpp)
   add_executable(payloadgen payload/payloadgen.cpp)
-  target_link_libraries(payloadgen PRIVATE payload_core)
+  target_link_libraries(payloadgen PRIVATE payload_tools)
 endif()
 
 # Benchmarks of the Windows code: bench/win_*.cpp, run under Wine by `make bench`.
@@ -232,6 +235,6 @@ sorted_glob(WIN_BENCHES bench/win_*.cpp)
 foreach(source ${WIN_BENCHES})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source} resources/test.rc)
-  target_link_libraries(${name} PRIVATE startup payload_data)
+  target_link_libraries(${name} PRIVATE startup payload_data payload_tools)
   target_link_options(${name} PRIVATE -municode)
 endforeach()

@@ -1,5 +1,6 @@
-// TZLibWrapper's stream files: the zpipe loops def() and inf(), the compress and uncompress
-// operations on named files, and zerr().
+// TZLibWrapper's stream files, the inflating side: the zpipe loop inf(), the uncompress
+// operations on named files, and zerr(). The compressing side is TZLibCompress.cpp, which
+// the setup programs do not link.
 #include "payload/TZLibWrapper.h"
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include <zlib.h>
 
 #include "payload/TZLibInflate.h"
+#include "payload/TZLibPipe.h"
 #include "payload/payloadFiles.h"
 
 using payloadfiles::File;
@@ -15,44 +17,11 @@ using tzlib_detail::beginInflate;
 using tzlib_detail::InflateBlocks;
 using tzlib_detail::inflatePieces;
 using tzlib_detail::kInflateBlock;
+using tzlib_detail::Buffering;
+using tzlib_detail::kBlock;
+using tzlib_detail::pipeFiles;
 
 namespace {
-
-// The work blocks of the stream loops.
-constexpr unsigned kBlock = 16384;
-
-// How the files of a stream loop are buffered: the 16 KiB loops read and write through a
-// large runtime buffer; the large-block inflate brings its own buffers and needs none.
-enum class Buffering { large, none };
-
-// Runs one stream loop between an open source and the destination that `openDestination`
-// creates; the destination is opened only once the source is open, so a missing source
-// leaves nothing behind.
-template <class OpenDestination, class Loop>
-int pipeFiles(TZLibWrapper& tz, File source, OpenDestination openDestination, Loop loop, Buffering buffering)
-{
-    if (!source) return Z_STREAM_ERROR;
-    File destination = openDestination();
-    if (!destination) return Z_STREAM_ERROR;
-    if (buffering == Buffering::large) {
-        source.setBuffer(payloadfiles::kLargeStreamBuffer);
-        destination.setBuffer(payloadfiles::kLargeStreamBuffer);
-    } else {
-        source.setUnbuffered();
-        destination.setUnbuffered();
-    }
-
-    int ret = loop(source.get(), destination.get());
-    if (ret != Z_OK) tz.zerr(ret);
-    source.close();
-    // Closing writes what a runtime buffer still holds: a full disk may show only now, and a
-    // file that did not reach the disk is not a success.
-    if (!destination.close() && ret == Z_OK) {
-        ret = Z_ERRNO;
-        tz.zerr(ret);
-    }
-    return ret;
-}
 
 // Writes the first `length` bytes of `buffer`; false on a short write.
 bool writeAll(std::FILE* destination, const unsigned char* buffer, size_t length)
@@ -87,14 +56,6 @@ int inflateLarge(std::FILE* source, std::FILE* destination)
 
 }  // namespace
 
-int TZLibWrapper::compressFile(const AnsiString& source, const AnsiString& destination)
-{
-    return pipeFiles(
-        *this, payloadfiles::openAnsiName(source, "rb"),
-        [&] { return payloadfiles::openAnsiName(destination, "wb"); },
-        [this](std::FILE* in, std::FILE* out) { return def(in, out, Z_DEFAULT_COMPRESSION); }, Buffering::large);
-}
-
 int TZLibWrapper::uncompressFile(const AnsiString& source, const AnsiString& destination)
 {
     return pipeFiles(
@@ -103,58 +64,12 @@ int TZLibWrapper::uncompressFile(const AnsiString& source, const AnsiString& des
         inflateLarge, Buffering::none);
 }
 
-int TZLibWrapper::compressFile(const UnicodeString& source, const UnicodeString& destination)
-{
-    return pipeFiles(
-        *this, payloadfiles::openUnicodeName(payloadfiles::withoutQuotes(source), "rb"),
-        [&] { return payloadfiles::openUnicodeName(payloadfiles::withoutQuotes(destination), "wb"); },
-        [this](std::FILE* in, std::FILE* out) { return def(in, out, Z_DEFAULT_COMPRESSION); }, Buffering::large);
-}
-
 int TZLibWrapper::uncompressFile(const UnicodeString& source, const UnicodeString& destination)
 {
     return pipeFiles(
         *this, payloadfiles::openUnicodeName(payloadfiles::withoutQuotes(source), "rb"),
         [&] { return payloadfiles::openUnicodeName(payloadfiles::withoutQuotes(destination), "wb"); },
         inflateLarge, Buffering::none);
-}
-
-int TZLibWrapper::def(std::FILE* source, std::FILE* destination, int level)
-{
-    unsigned char in[kBlock];
-    unsigned char out[kBlock];
-    z_stream stream;
-    stream.zalloc = Z_NULL;
-    stream.zfree = Z_NULL;
-    stream.opaque = Z_NULL;
-    // The version of the headers we were built with, as deflateInit() would pass it.
-    int ret = deflateInit_(&stream, level, ZLIB_VERSION, static_cast<int>(sizeof(z_stream)));
-    if (ret != Z_OK) return ret;
-
-    int flush;
-    do {
-        stream.avail_in = static_cast<uInt>(std::fread(in, 1, kBlock, source));
-        if (std::ferror(source)) {
-            deflateEnd(&stream);
-            return Z_ERRNO;
-        }
-        flush = std::feof(source) ? Z_FINISH : Z_NO_FLUSH;
-        stream.next_in = in;
-        // Drain the compressor until it leaves room in the output block.
-        do {
-            stream.avail_out = kBlock;
-            stream.next_out = out;
-            deflate(&stream, flush);
-            size_t produced = kBlock - stream.avail_out;
-            if (std::fwrite(out, 1, produced, destination) != produced || std::ferror(destination)) {
-                deflateEnd(&stream);
-                return Z_ERRNO;
-            }
-        } while (stream.avail_out == 0);
-    } while (flush != Z_FINISH);
-
-    deflateEnd(&stream);
-    return Z_OK;
 }
 
 int TZLibWrapper::inf(std::FILE* source, std::FILE* destination)

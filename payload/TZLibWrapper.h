@@ -1,4 +1,5 @@
-// TZLibWrapper: zlib stream files (TZLibWrapper.cpp), whole-file buffers and chunk writers
+// TZLibWrapper: zlib stream files (TZLibWrapper.cpp; compressing: TZLibCompress.cpp, which
+// only the build's tools and the tests link), whole-file buffers and chunk writers
 // (TZLibFileBuffers.cpp), the setup's extraction (TZLibExtractWin.cpp, TZLibExtractHost.cpp)
 // and the payload source generator (payloadSource.cpp).
 #pragma once

@@ -21,6 +21,7 @@
 #else
 #include <cerrno>
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 #endif
 
@@ -360,7 +361,15 @@ struct Run {
 
 unsigned defaultThreadCount()
 {
-    const unsigned cores = std::thread::hardware_concurrency();
+    // The cores this process may run on: a process started on fewer (`start /affinity`, a
+    // job, `taskset`) gets no more threads than it has cores. On Windows the runtime counts
+    // the process's affinity already.
+    unsigned cores = std::thread::hardware_concurrency();
+#if defined(__linux__)
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        cores = cores == 0 ? CPU_COUNT(&allowed) : std::min<unsigned>(cores, CPU_COUNT(&allowed));
+#endif
     return cores == 0 ? 1 : std::min(cores, kMaxThreads);
 }
 

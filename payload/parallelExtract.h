@@ -62,7 +62,7 @@ struct Result {
                               // (ERROR_DISK_FULL for a short write), else 0
 };
 
-// One thread per core, at most 8.
+// One thread per core that the process may run on, at most 8.
 unsigned defaultThreadCount();
 
 // Extracts files 0 .. count-1. First, before any target is created, every stream is checked:

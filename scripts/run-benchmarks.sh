@@ -3,8 +3,9 @@
 # the README's performance table rewritten from them (between its two marker lines).
 #
 #   the setup image: its size and what it carries besides the zlib streams, against NSIS's
-#   the whole silent installation (all users, current user) against NSIS-zlib built from the
-#     same files and against its own floor, all started and timed from outside, under Wine
+#   the whole silent installation (all users, current user; all users on one core; all users
+#     at 4x the payload, on every core and on one) against NSIS-zlib built from the same files
+#     and against its own floor, all started and timed from outside, under Wine
 #   the time to the first (licence) page, against NSIS-zlib with a licence page
 #   the extraction paths against their floor, under Wine: the setup's per-file extraction and
 #     the extraction of the pieces on one thread and on one per core
@@ -59,7 +60,7 @@ for name in "${names[@]}"; do
   streams=$((streams + $(size_of "$win/payload-generated/$name/$name.zip")))
 done
 overhead=$(($(size_of "$image") - streams))
-[ -n "$built_payload" ] || built_payload="the build's own"
+if [ -n "$built_payload" ]; then built_payload="the files in ${built_payload#"$root"/}"; else built_payload="the build's own"; fi
 mkdir -p "$work/nsis"
 # NSIS's program around the data: an installer with nothing to install.
 cat >"$work/nsis/empty.nsi" <<NSI
@@ -87,7 +88,7 @@ release=$work/release-inputs
 mkdir -p "$release"
 if [ -n "${PAYLOAD_INPUT_DIR:-}" ]; then
   [ -d "$PAYLOAD_INPUT_DIR" ] || { echo "PAYLOAD_INPUT_DIR=$PAYLOAD_INPUT_DIR is not a folder" >&2; exit 1; }
-  release_label="the payload in $PAYLOAD_INPUT_DIR"
+  release_label="the payload in ${PAYLOAD_INPUT_DIR#"$root"/}"
   for name in "${names[@]}"; do
     if [ -f "$PAYLOAD_INPUT_DIR/$name" ]; then cp "$PAYLOAD_INPUT_DIR/$name" "$release/"; else cp "$win/payload-inputs/$name" "$release/"; fi
   done
@@ -182,8 +183,8 @@ forget_installations() {
   "$root/scripts/wine-run.sh" "$prefix" reg delete "HKLM\\$key" /f /reg:64 >/dev/null 2>&1 || true
   "$root/scripts/wine-run.sh" "$prefix" reg delete "HKCU\\$key" /f >/dev/null 2>&1 || true
 }
-nsis_installer() {  # $1 scope: user or all
-  local scope=$1 out=$work/nsis/setup-$1.exe root_key=HKCU level=user context=current
+nsis_installer() {  # $1 scope: user or all; the files from $silent_inputs
+  local scope=$1 out=$work/nsis/setup-$1$silent_key.exe root_key=HKCU level=user context=current
   [ "$scope" = all ] && { root_key=HKLM; level=admin; context=all; }
   {
     echo "Target amd64-unicode"
@@ -196,7 +197,7 @@ nsis_installer() {  # $1 scope: user or all
     echo "Section"
     echo "  SetShellVarContext $context"
     echo "  SetOutPath \$INSTDIR"
-    for name in "${names[@]}"; do echo "  File \"$win/payload-inputs/$name\""; done
+    for name in "${names[@]}"; do echo "  File \"$silent_inputs/$name\""; done
     echo "  WriteUninstaller \"\$INSTDIR\\uninstall.exe\""
     echo "  CreateShortCut \"\$DESKTOP\\vantrelDL nsis.lnk\" \"\$INSTDIR\\vantrelDL.exe\""
     echo "  CreateDirectory \"\$SMPROGRAMS\\vantrelDL nsis\""
@@ -207,27 +208,42 @@ nsis_installer() {  # $1 scope: user or all
     echo "SectionEnd"
     echo "Section Uninstall"
     echo "SectionEnd"
-  } >"$work/nsis/setup-$scope.nsi"
-  makensis -V1 "$work/nsis/setup-$scope.nsi"
+  } >"$work/nsis/setup-$scope$silent_key.nsi"
+  makensis -V1 "$work/nsis/setup-$scope$silent_key.nsi"
   echo "$out"
 }
-bench_silent() {  # $1 label, $2 nsis scope, further: the setup's switches
-  local label=$1 scope=$2; shift 2
+# What bench_silent installs: the setup image, the folder of its input files (for NSIS), the
+# folder of its streams (<name>/<name>.zip, for the floor), a key for NSIS's files, what the
+# payload is called, and the command that every timed program runs under (empty: the whole
+# machine; `taskset -c 0`: one core, where the setup extracts in one pass).
+# The image's own input files: from the folder the build was given where it holds them, else
+# the build's own (as cmake/payload.cmake picks them), so that NSIS installs the same bytes.
+image_inputs=$work/image-inputs
+mkdir -p "$image_inputs"
+built_dir=$(sed -n 's/^PAYLOAD_INPUT_DIR:PATH=//p' "$win/CMakeCache.txt")
+for name in "${names[@]}"; do
+  if [ -n "$built_dir" ] && [ -f "$built_dir/$name" ]; then cp "$built_dir/$name" "$image_inputs/"; else cp "$win/payload-inputs/$name" "$image_inputs/"; fi
+done
+silent_image=$image silent_inputs=$image_inputs silent_streams=$win/payload-generated silent_key=
+silent_payload=$built_payload
+silent_pin=()
+bench_silent() {  # $1 label, $2 nsis scope, $3 the goal, further: the setup's switches
+  local label=$1 scope=$2 goal=$3; shift 3
   local target="$prefix/drive_c/bench silent" nsis_target="$prefix/drive_c/bench nsis" floor_dir=$win/bench-floor
   local stream_args=() name run t setup_times=() nsis_times=() floor_times=() nsis_exe
   nsis_exe=$(nsis_installer "$scope")
-  for name in "${names[@]}"; do stream_args+=("Z:$win/payload-generated/$name/$name.zip"); done
+  for name in "${names[@]}"; do stream_args+=("Z:$silent_streams/$name/$name.zip"); done
   "$root/scripts/wine-prefix.sh" "$prefix" null >/dev/null
   for run in 0 1 2 3 4 5 6 7 8 9; do
     rm -rf "$target" "$nsis_target" "$floor_dir"; mkdir -p "$floor_dir"
     forget_installations
-    t=$(seconds_of "$root/scripts/wine-run.sh" "$prefix" "$image" /S "$@" '/D=C:\bench silent') ||
+    t=$(seconds_of "${silent_pin[@]}" "$root/scripts/wine-run.sh" "$prefix" "$silent_image" /S "$@" '/D=C:\bench silent') ||
       { echo "  the silent installation ($label) failed" >&2; return 1; }
     [ $run -gt 0 ] && setup_times+=("$t")
-    t=$(seconds_of "$root/scripts/wine-run.sh" "$prefix" "$nsis_exe" /S) ||
+    t=$(seconds_of "${silent_pin[@]}" "$root/scripts/wine-run.sh" "$prefix" "$nsis_exe" /S) ||
       { echo "  the NSIS installation ($label) failed" >&2; return 1; }
     [ $run -gt 0 ] && nsis_times+=("$t")
-    t=$(seconds_of "$root/scripts/wine-run.sh" "$prefix" "$win/win_extract.exe" --child floor "Z:$floor_dir/." "${stream_args[@]}") ||
+    t=$(seconds_of "${silent_pin[@]}" "$root/scripts/wine-run.sh" "$prefix" "$win/win_extract.exe" --child floor "Z:$floor_dir/." "${stream_args[@]}") ||
       { echo "  the floor run failed" >&2; return 1; }
     [ $run -gt 0 ] && floor_times+=("$t")
   done
@@ -235,15 +251,42 @@ bench_silent() {  # $1 label, $2 nsis scope, further: the setup's switches
   forget_installations
   local s n f
   s=$(median "${setup_times[@]}"); n=$(median "${nsis_times[@]}"); f=$(median "${floor_times[@]}")
-  echo "== the whole silent installation, $label, timed from outside (payload: $built_payload)"
+  echo "== the whole silent installation, $label, timed from outside (payload: $silent_payload)"
   echo "  vantrelDLSetup.exe /S $*: $s s; NSIS-zlib: $n s; floor (inflate the streams and write them): $f s"
-  echo "  against NSIS: $(ratio "$s" "$n") (goal: at most 0.6 on 3 or more cores); against the floor: $(ratio "$s" "$f")"
-  row "the whole silent installation $label against NSIS-zlib built from the same files (payload: $built_payload)" \
+  echo "  against NSIS: $(ratio "$s" "$n") (goal: $goal); against the floor: $(ratio "$s" "$f")"
+  row "the whole silent installation $label against NSIS-zlib built from the same files (payload: $silent_payload)" \
     "$(ratio "$s" "$n") of NSIS ($(ms "$s") against $(ms "$n")); $(ratio "$s" "$f") of its floor ($(ms "$f"))" \
-    "at most 0.6 of NSIS on 3 or more cores"
+    "$goal"
 }
-bench_silent "for all users (\`/S\`)" all
-bench_silent "for the current user (\`/S /CURRENTUSER\`)" user /CURRENTUSER
+bench_silent "for all users (\`/S\`)" all "at most 0.6 of NSIS on 3 or more cores"
+bench_silent "for the current user (\`/S /CURRENTUSER\`)" user "at most 0.6 of NSIS on 3 or more cores" /CURRENTUSER
+# One core: the setup, NSIS and the floor each held to the first core (\`taskset -c 0\`); the
+# setup, seeing one core in its process's affinity, extracts in one pass.
+silent_pin=(taskset -c 0)
+bench_silent "for all users on one core (\`taskset -c 0\`, \`/S\`)" all "at most 0.85 of NSIS on one core"
+silent_pin=()
+
+# The same at 4x the payload: every input four times over, in a setup image of its own (the
+# same sources, built beside the build in build/bench-4x; only the setup program is built).
+x4=$work/x4-inputs x4build=$root/build/bench-4x
+mkdir -p "$x4"
+for name in "${names[@]}"; do
+  for copy in 1 2 3 4; do cat "$image_inputs/$name"; done >"$x4/$name"
+done
+echo "== building the setup with 4x the payload in $x4build"
+cmake -S "$root" -B "$x4build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
+  -DDIST_DIR="$x4build/dist" -DHOST_BUILD_DIR="$host" -DPAYLOAD_INPUT_DIR="$x4" >/dev/null
+cmake --build "$x4build" --target vantrelDLSetup -j "$cores" >/dev/null
+silent_image=$x4build/dist/vantrelDLSetup.exe
+[ -f "$silent_image" ] || { echo "the 4x setup was not built" >&2; exit 1; }
+silent_inputs=$x4 silent_streams=$x4build/payload-generated silent_key=-x4
+silent_payload="$built_payload, 4x"
+bench_silent "for all users at 4x the payload (\`/S\`)" all "the same ratio as at 1x"
+silent_pin=(taskset -c 0)
+bench_silent "for all users at 4x the payload on one core (\`taskset -c 0\`, \`/S\`)" all "the same ratio as at 1x on one core"
+silent_pin=()
+silent_image=$image silent_inputs=$image_inputs silent_streams=$win/payload-generated silent_key=
+silent_payload=$built_payload
 
 # ---- the three links
 echo "== the three links, under Wine"
@@ -290,7 +333,7 @@ bench_payload release "$release_label" "$release"
 added=$(awk -v a="${compile_wall[own]}" -v b="${compile_wall[release]}" 'BEGIN { printf "%.1f", b - a }')
 added_cpu=$(awk -v a="${compile_cpu[own]}" -v b="${compile_cpu[release]}" 'BEGIN { printf "%.1f", b - a }')
 echo "  the $release_label's sources add $added s to the build ($added_cpu s of processor time; goal: at most 15 s on 2 cores)"
-row "compiling the $release_label's generated sources, over the own payload's" \
+row "compiling the generated sources of $release_label, over the own payload's" \
   "$added s more on the clock, two at a time ($added_cpu s more processor time)" "at most 15 s on 2 cores"
 
 # ---- the log viewer on logs of 10 MB and 50 MB against reading the file alone, each run a

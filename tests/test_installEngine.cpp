@@ -6,6 +6,7 @@
 
 #include "language/stringRes.h"
 #include "payload/payloadTable.h"
+#include "payload/restartDeflate.h"
 #include "startup/unattended.h"
 #include "tests/support/ScriptedModalUI.h"
 #include "tests/support/TestFiles.h"
@@ -402,6 +403,218 @@ TEST_F(InstallEngine, AFullDiskEndsAsAFullDisk)
     EXPECT_EQ(result.outcome, InstallRunResult::Outcome::diskFull);
     EXPECT_EQ(result.closingMessageId, idInstallFailedDiskFull);
     EXPECT_FALSE(FileExists(programFolder + payloadFiles[0].fileName));
+    removeTree(folder);
+    programFolder = root + company + _D("vantrelDL\\");
+}
+
+namespace {
+// A payload whose streams have restart points, as the build makes them, laid out in chunks
+// of `chunkSize` bytes.
+class PiecedPayload {
+public:
+    explicit PiecedPayload(unsigned chunkSize = 700000) : chunkSize_(chunkSize) {}
+    void add(const wchar_t* name, const std::string& content)
+    {
+        restartdeflate::Bytes stream;
+        EXPECT_TRUE(restartdeflate::compress(reinterpret_cast<const unsigned char*>(content.data()), content.size(), stream));
+        std::vector<PayloadPiece> pieces;
+        EXPECT_TRUE(restartdeflate::findPieces(stream.data(), stream.size(), pieces));
+        names_.push_back(name);
+        contents_.push_back(content);
+        streams_.push_back(stream);
+        pieces_.push_back(pieces);
+    }
+    // Piece `piece` of file `file` damaged in the middle. `crcSeesIt`: the recorded CRC-32 is
+    // the stream's as built; else the damaged stream's, so that only the pieces' own checks
+    // can find it.
+    void damage(int file, unsigned piece, bool crcSeesIt)
+    {
+        if (crcSeesIt) crcOverride_[file] = crcOf(file);
+        const PayloadPiece& p = pieces_[file][piece];
+        streams_[file][p.streamOffset + p.streamLength / 2] ^= 0x55;
+    }
+    const PayloadFile* files()
+    {
+        pointers_.assign(streams_.size(), {});
+        files_.clear();
+        for (size_t i = 0; i < streams_.size(); ++i) {
+            restartdeflate::Bytes& s = streams_[i];
+            for (size_t at = 0; at < s.size(); at += chunkSize_) pointers_[i].push_back(&s[at]);
+            const unsigned length = static_cast<unsigned>(s.size());
+            const unsigned chunks = static_cast<unsigned>(pointers_[i].size());
+            const unsigned last = length - (chunks - 1) * chunkSize_;
+            const unsigned long crc = crcOverride_.count(static_cast<int>(i)) ? crcOverride_[static_cast<int>(i)]
+                                                                              : crcOf(static_cast<int>(i));
+            files_.push_back(PayloadFile{names_[i], pointers_[i].data(), chunks, chunks > 1 ? chunkSize_ : length, last,
+                                         length, crc, pieces_[i].data(), static_cast<unsigned>(pieces_[i].size())});
+        }
+        return files_.data();
+    }
+    int count() const { return static_cast<int>(streams_.size()); }
+    const std::string& content(int i) const { return contents_[i]; }
+    const wchar_t* name(int i) const { return names_[i]; }
+    unsigned pieceCount(int i) const { return static_cast<unsigned>(pieces_[i].size()); }
+
+private:
+    unsigned long crcOf(int file) const
+    {
+        return crc32(0, streams_[file].data(), static_cast<uInt>(streams_[file].size()));
+    }
+    unsigned chunkSize_;
+    std::vector<const wchar_t*> names_;
+    std::vector<std::string> contents_;
+    std::vector<restartdeflate::Bytes> streams_;
+    std::vector<std::vector<PayloadPiece>> pieces_;
+    std::vector<std::vector<unsigned char*>> pointers_;
+    std::vector<PayloadFile> files_;
+    std::map<int, unsigned long> crcOverride_;
+};
+
+// Text with runs and stretches of noise: pieces that differ in their stream lengths.
+std::string mixedContent(std::size_t length, unsigned seed)
+{
+    std::string out(length, '\0');
+    unsigned state = seed;
+    for (std::size_t i = 0; i < length; ++i) {
+        state = state * 1664525u + 1013904223u;
+        out[i] = (i / 250000) % 3 == 1 ? static_cast<char>(state >> 24) : "payload text "[i % 13];
+    }
+    return out;
+}
+
+// Four files: one of many pieces, one of a single piece, one of exactly one interval, one of
+// a few pieces over several chunks.
+PiecedPayload fourFiles()
+{
+    PiecedPayload payload;
+    payload.add(payloadFiles[0].fileName, mixedContent(5200000, 1));
+    payload.add(payloadFiles[1].fileName, mixedContent(20000, 2));
+    payload.add(payloadFiles[2].fileName, mixedContent(payloadRestartInterval, 3));
+    payload.add(payloadFiles[3].fileName, mixedContent(2600000, 4));
+    return payload;
+}
+
+bool endsWith(const std::wstring& text, const std::wstring& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+}  // namespace
+
+// The pieces of all files inflated on 2 or 8 threads install the files byte for byte as the
+// single pass does, with the same memo, and leave no temporary, backup or record behind.
+TEST_F(InstallEngine, ThePiecesOnThreadsInstallWhatTheSinglePassInstalls)
+{
+    PiecedPayload payload = fourFiles();
+    ASSERT_GT(payload.pieceCount(0), 4u);
+    ASSERT_EQ(payload.pieceCount(1), 1u);
+    std::vector<UnicodeString> singlePass;
+    for (unsigned threads : {1u, 2u, 8u}) {
+        SCOPED_TRACE(threads);
+        clean();
+        // An upgrade of two of them.
+        ASSERT_TRUE(fileio::writeAll(programFolder + payload.name(0), "old copy"));
+        ASSERT_TRUE(fileio::writeAll(programFolder + payload.name(2), "old copy"));
+        RecordingReporter reporter;
+        InstallRunHooks hooks;
+        hooks.extractionThreads = threads;
+        const InstallRunResult result =
+            InstallRun(planFor({false, false, false}, payload.files(), payload.count()), reporter, hooks).run();
+        EXPECT_EQ(result.outcome, InstallRunResult::Outcome::completed);
+        for (int i = 0; i < payload.count(); ++i)
+            EXPECT_TRUE(testfiles::readAll(programFolder + payload.name(i)) == payload.content(i)) << i;
+        for (const auto& entry : snapshotTree(programFolder))
+            for (const wchar_t* leftover : {L".new", L".zip", L".old", L".journal"})
+                EXPECT_FALSE(endsWith(entry.first, leftover)) << entry.first;
+        if (threads == 1) {
+            singlePass = reporter.lines;
+        } else {
+            EXPECT_EQ(reporter.lines, singlePass);
+        }
+    }
+    EXPECT_FALSE(singlePass.empty());
+}
+
+// A damaged piece (whether the stream's CRC-32 sees it or only the pieces' own checks do), a
+// "cancel" while the threads write, and a full disk: the folder is as it was before the run.
+TEST_F(InstallEngine, AFailureOrACancelOnTheThreadsLeavesTheFolderAsItWas)
+{
+    enum Cancel { never, asTheThreadsStart, onceBytesAreWritten };
+    struct Case {
+        const char* what;
+        int damagedFile;  // -1: none
+        bool crcSeesIt;
+        Cancel cancel;
+        InstallRunResult::Outcome outcome;
+    } cases[] = {
+        {"a damaged piece that the CRC-32 sees", 3, true, never, InstallRunResult::Outcome::failed},
+        {"a damaged piece that only its own check sees", 0, false, never, InstallRunResult::Outcome::failed},
+        {"a cancel as the threads start", -1, false, asTheThreadsStart, InstallRunResult::Outcome::cancelled},
+        {"a cancel while the pieces are written", -1, false, onceBytesAreWritten, InstallRunResult::Outcome::cancelled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clean();
+        ASSERT_TRUE(fileio::writeAll(programFolder + payloadFiles[0].fileName, "old copy"));
+        ASSERT_TRUE(fileio::writeAll(programFolder + payloadFiles[3].fileName, "old copy"));
+        ASSERT_TRUE(fileio::writeAll(programFolder + _D("notes.txt"), "the user's"));
+        const auto before = machineState();
+        PiecedPayload payload = fourFiles();
+        if (c.damagedFile >= 0) payload.damage(c.damagedFile, payload.pieceCount(c.damagedFile) - 2, c.crcSeesIt);
+        InstallRunHooks hooks;
+        hooks.extractionThreads = 4;
+        int asked = 0;
+        bool sawBytes = false, cameToAFile = false;
+        hooks.beforePayloadFile = [&](int) { cameToAFile = true; };
+        // The run asks once before it makes the temporaries, the extraction once before its
+        // threads start, then between pieces.
+        if (c.cancel == asTheThreadsStart) hooks.cancelRequested = [&] { return ++asked >= 2; };
+        if (c.cancel == onceBytesAreWritten)
+            hooks.cancelRequested = [&] {
+                for (int i = 0; i < payload.count() && !sawBytes; ++i) {
+                    WIN32_FILE_ATTRIBUTE_DATA data;
+                    const UnicodeString temporary = programFolder + payload.name(i) + _D(".new");
+                    sawBytes = GetFileAttributesExW(temporary.c_str(), GetFileExInfoStandard, &data) && data.nFileSizeLow > 0;
+                }
+                return sawBytes;
+            };
+        RecordingReporter reporter;
+        const InstallRunResult result =
+            InstallRun(planFor({false, false, false}, payload.files(), payload.count()), reporter, hooks).run();
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(machineState(), before);
+        if (c.cancel == asTheThreadsStart) {
+            EXPECT_FALSE(cameToAFile) << "the extraction stopped";
+        }
+        if (c.cancel == onceBytesAreWritten) {
+            EXPECT_TRUE(sawBytes);
+        }
+        if (c.damagedFile >= 0) {
+            const UnicodeString failure = stringResList[idFileNotCreated] + programFolder + payload.name(c.damagedFile) +
+                                          _D(".zip") + stringResList[idRestartAsAdministrator];
+            EXPECT_NE(std::find(reporter.lines.begin(), reporter.lines.end(), failure), reporter.lines.end());
+        }
+    }
+
+    UnicodeString fixtures = testfiles::unixFolderFromEnv("TEST_FIXTURE_DIR");
+    if (!FileExists(fixtures + _D("ready-full"))) GTEST_SKIP() << "this machine cannot make a small disk";
+    SCOPED_TRACE("a full disk");
+    PiecedPayload payload;
+    payload.add(payloadFiles[0].fileName, std::string(20000, 'u'));
+    payload.add(payloadFiles[1].fileName, std::string(4 * 1024 * 1024, 'a'));
+    ASSERT_GT(payload.pieceCount(1), 1u);
+    const UnicodeString folder = _D("Q:\\full disk\\");
+    programFolder = folder + company + _D("vantrelDL\\");
+    ASSERT_TRUE(ForceDirectories(programFolder));
+    ASSERT_TRUE(fileio::writeAll(programFolder + payloadFiles[0].fileName, "old copy"));
+    const auto before = snapshotTree(folder);
+    RecordingReporter reporter;
+    InstallRunHooks hooks;
+    hooks.extractionThreads = 4;
+    const InstallRunResult result =
+        InstallRun(planFor({false, false, false}, payload.files(), payload.count()), reporter, hooks).run();
+    EXPECT_EQ(result.outcome, InstallRunResult::Outcome::diskFull);
+    EXPECT_EQ(result.closingMessageId, idInstallFailedDiskFull);
+    EXPECT_EQ(snapshotTree(folder), before);
     removeTree(folder);
     programFolder = root + company + _D("vantrelDL\\");
 }

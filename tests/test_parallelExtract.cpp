@@ -16,6 +16,12 @@
 
 #include <zlib.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sched.h>
+#endif
+
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 using parallelextract::Code;
@@ -374,3 +380,29 @@ TEST_F(ParallelExtract, AFullDiskIsAFailedWrite)
     }
 }
 #endif
+
+// A process that may run on one core only extracts on one thread, whatever the machine has.
+TEST(ParallelExtractThreads, OneThreadPerCoreTheProcessMayRunOn)
+{
+    const unsigned all = parallelextract::defaultThreadCount();
+    EXPECT_GE(all, 1u);
+    EXPECT_LE(all, 8u);
+#ifdef _WIN32
+    DWORD_PTR process = 0, system = 0;
+    ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &process, &system));
+    ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), process & (~process + 1)));
+    EXPECT_EQ(parallelextract::defaultThreadCount(), 1u);
+    ASSERT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), process));
+#else
+    cpu_set_t before, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &before)) ++first;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    EXPECT_EQ(parallelextract::defaultThreadCount(), 1u);
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+#endif
+    EXPECT_EQ(parallelextract::defaultThreadCount(), all);
+}

@@ -206,12 +206,28 @@ bool InstallJournal::restore(const UnicodeString& file)
 
 bool InstallJournal::replaceFile(const UnicodeString& file, const Writer& write)
 {
+    const UnicodeString temporary = prepareReplacement(file);
+    if (temporary.IsEmpty()) return false;
+    if (!write(temporary)) return fail(GetLastError());
+    return completeReplacement(file, temporary);
+}
+
+UnicodeString InstallJournal::prepareReplacement(const UnicodeString& file)
+{
     lastError_ = 0;
     UnicodeString temporary = file + _D(".new");
     for (int i = 1; exists(temporary) && i < 100; ++i) temporary = file + _D(".") + UnicodeString(i) + _D(".new");
-    if (!willCreateTemporary(temporary)) return false;
-    const FileIdentity identity = temporaryIdentities_.back();
-    if (!write(temporary)) return fail(GetLastError());
+    if (!willCreateTemporary(temporary)) return UnicodeString();
+    return temporary;
+}
+
+bool InstallJournal::completeReplacement(const UnicodeString& file, const UnicodeString& temporary)
+{
+    lastError_ = 0;
+    // Only a temporary that this run made and recorded takes the installed name.
+    auto made = std::find(temporaries_.begin(), temporaries_.end(), temporary);
+    if (made == temporaries_.end()) return fail(ERROR_INVALID_PARAMETER);
+    const FileIdentity identity = temporaryIdentities_[made - temporaries_.begin()];
     {
         // All of it on the disk before its name is the installed one.
         unique_hfile written(CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,

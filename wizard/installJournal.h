@@ -69,6 +69,12 @@ public:
     // (once the record is started in the program folder).
     using Writer = std::function<bool(const UnicodeString& temporary)>;
     bool replaceFile(const UnicodeString& file, const Writer& write);
+    // replaceFile() in its two halves, for a caller that writes several temporaries at once:
+    // prepareReplacement() names and makes the temporary (as willCreateTemporary(); empty,
+    // with the cause in lastError(), when it cannot), completeReplacement() flushes the
+    // written temporary and moves it over `file` in one step. The temporary must be closed.
+    UnicodeString prepareReplacement(const UnicodeString& file);
+    bool completeReplacement(const UnicodeString& file, const UnicodeString& temporary);
     // The system error of the last step that failed (0 when the writer gave none).
     DWORD lastError() const { return lastError_; }
 

@@ -47,6 +47,9 @@ struct InstallRunHooks {
     std::function<void(int fileIndex)> beforePayloadFile;
     // Before each later step at which a cancel is honoured.
     std::function<void(InstallRunStep step)> beforeStep;
+    // The threads that inflate the payload; 0: one per core, at most 8. With one, or for a
+    // payload without restart points, the files are extracted one after another.
+    unsigned extractionThreads = 0;
 };
 
 class InstallRun {
@@ -72,6 +75,10 @@ private:
     bool setOldCopiesAside();
     bool extractPayload();
     bool extractFile(const PayloadFile& file, const UnicodeString& zipPath);
+    // The threads for the payload's pieces; 0 when it is extracted one file after another.
+    unsigned extractionThreads() const;
+    // The pieces of all files on `threads` threads, then each file in place (installRunExtract.cpp).
+    bool extractPayloadOnThreads(unsigned threads);
     // Reports a payload file that could not be written and why; false.
     bool extractionFailed(const UnicodeString& zipPath, DWORD error);
     void writePreferenceFile();

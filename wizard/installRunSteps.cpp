@@ -102,6 +102,7 @@ bool InstallRun::setOldCopiesAside()
 
 bool InstallRun::extractPayload()
 {
+    if (const unsigned threads = extractionThreads()) return extractPayloadOnThreads(threads);
     // In the payload's order; the first failure ends the extraction, and so does "cancel"
     // between two files. Each memo line shows as it is written.
     for (int i = 0; i < plan_.payloadCount; ++i) {
