@@ -5,7 +5,9 @@
 //   vantrelDLUninst.exe                       the uninstallation
 //   vantrelDLUninst.exe --remove-after PID FILE FOLDER
 //                                             (the copy) waits for PID to end, then removes
-//                                             FILE and FOLDER with its parent when empty
+//                                             FILE, what a setup's record in FOLDER names
+//                                             as that setup's leftovers, and FOLDER with
+//                                             its parent when empty
 #include "app/uninst/selfCopy.h"
 #include "app/uninst/uninstallSwitches.h"
 #include "app/uninst/uninstallPlan.h"
@@ -116,8 +118,9 @@ void removeSelfLater(const UninstallPlan& plan)
         WaitForSingleObject(taken.get(), runLockPatience);
 }
 
-// The copy's part. Only a file named vantrelDLUninst.exe and empty folders are removed,
-// whatever the command line says; and nothing without the clean-up lock (winutil/runLock.h):
+// The copy's part. Only a file named vantrelDLUninst.exe, a setup's leftovers that its
+// record proves to be that setup's, and empty folders are removed, whatever the command
+// line says; and nothing without the clean-up lock (winutil/runLock.h):
 // then another run may own the folder already.
 int removeAfter(DWORD parent, const UnicodeString& uninstaller, const UnicodeString& programFolder)
 {
@@ -134,6 +137,10 @@ int removeAfter(DWORD parent, const UnicodeString& uninstaller, const UnicodeStr
         for (int attempt = 0; attempt < 50 && FileExists(uninstaller) && !DeleteFile(uninstaller); ++attempt) Sleep(100);
     }
     if (mayRemove && SameText(ExtractFileName(programFolder), product::programName)) {
+        // A killed or failed setup's backup that was a second name of the uninstaller could
+        // not go while the uninstaller ran; now it can, and with it the record.
+        UnicodeString damagedJournal;
+        removeSetupLeftovers(programFolder, damagedJournal);
         RemoveDirectoryW(programFolder.c_str());
         UnicodeString company = ExcludeTrailingPathDelimiter(ExtractFilePath(programFolder));
         if (SameText(ExtractFileName(company), product::companyName)) RemoveDirectoryW(company.c_str());
@@ -203,17 +210,28 @@ int uninstall(const UninstallSwitches& switches)
     // What a setup run killed half way left (its backups and temporaries), as its record
     // names them; files of such names that the record does not name are the user's and stay.
     // A damaged record blocks nothing: it is kept beside and said.
+    // One of them may be a second name of this very program (a setup that failed beside
+    // this run, waiting for the lock, could not replace it): no running program can delete
+    // it, so it is left to the copy that removes the uninstaller, and the record with it.
     UnicodeString damagedJournal;
-    for (const UnicodeString& file : removeSetupLeftovers(plan.programFolder, damagedJournal))
-        result.notRemoved.push_back(file);
+    const FileIdentity self = plainFileIdentity(ownProgramFile());
+    std::vector<UnicodeString> leftToCopy;
+    for (const UnicodeString& file : removeSetupLeftovers(plan.programFolder, damagedJournal)) {
+        if (plainFileIdentity(file) == self) leftToCopy.push_back(ExtractFileName(file));
+        else result.notRemoved.push_back(file);
+    }
+    if (!leftToCopy.empty()) leftToCopy.push_back(setupJournalName);
     // The entry in the system's list of installed programs goes with the installation it
     // names; an entry that names another folder belongs to another installation and stays.
     removeInstalledProgramEntry(EntryScope::AllUsers, plan.programFolder);
     removeInstalledProgramEntry(EntryScope::CurrentUser, plan.programFolder);
     // Anything in the program folder besides the uninstaller stays, and so does the folder.
     bool other = false;
-    for (const FolderEntry& entry : FolderEntries(plan.programFolder))
-        other = other || !SameText(entry.name, product::uninstallerFile);
+    for (const FolderEntry& entry : FolderEntries(plan.programFolder)) {
+        bool copysPart = SameText(entry.name, product::uninstallerFile);
+        for (const UnicodeString& name : leftToCopy) copysPart = copysPart || SameText(entry.name, name);
+        other = other || !copysPart;
+    }
     if (other) result.kept.push_back(plan.programFolder);
     UnicodeString report = t.done;
     if (!result.notRemoved.empty()) report += t.notRemoved + listed(result.notRemoved);
