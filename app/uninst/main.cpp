@@ -5,9 +5,10 @@
 //   vantrelDLUninst.exe                       the uninstallation
 //   vantrelDLUninst.exe --remove-after PID FILE FOLDER
 //                                             (the copy) waits for PID to end, then removes
-//                                             FILE, what a setup's record in FOLDER names
-//                                             as that setup's leftovers, and FOLDER with
-//                                             its parent when empty
+//                                             FILE and FOLDER with its parent when empty
+//   vantrelDLUninst.exe --remove-after PID FILE FOLDER --setup-leftovers
+//                                             also what a setup's record in FOLDER names
+//                                             as that setup's leftovers, and the record
 #include "app/uninst/selfCopy.h"
 #include "app/uninst/uninstallSwitches.h"
 #include "app/uninst/uninstallPlan.h"
@@ -101,7 +102,8 @@ UnicodeString listed(const std::vector<UnicodeString>& items)
 
 // Starts a copy of this program, in a new folder of its own in the temporary folder, that
 // removes the uninstaller and the program folder once this process has ended.
-void removeSelfLater(const UninstallPlan& plan)
+// With `setupLeftovers` the copy also removes what a setup's record names (see removeAfter).
+void removeSelfLater(const UninstallPlan& plan, bool setupLeftovers)
 {
     wchar_t temp[MAX_PATH + 1] = {};
     if (!GetTempPathW(MAX_PATH + 1, temp)) return;
@@ -113,16 +115,17 @@ void removeSelfLater(const UninstallPlan& plan)
     // only once the copy holds the clean-up lock, which the next run waits for.
     unique_handle taken(CreateEventW(nullptr, TRUE, FALSE, cleanupTakenEventName(GetCurrentProcessId()).c_str()));
     if (copy.start(_D("--remove-after ") + UnicodeString(static_cast<unsigned>(GetCurrentProcessId())) + _D(" \"") +
-                   plan.uninstaller + _D("\" \"") + ExcludeTrailingPathDelimiter(plan.programFolder) + _D("\"")) &&
+                   plan.uninstaller + _D("\" \"") + ExcludeTrailingPathDelimiter(plan.programFolder) + _D("\"") +
+                   (setupLeftovers ? _D(" --setup-leftovers") : _D(""))) &&
         taken)
         WaitForSingleObject(taken.get(), runLockPatience);
 }
 
-// The copy's part. Only a file named vantrelDLUninst.exe, a setup's leftovers that its
-// record proves to be that setup's, and empty folders are removed, whatever the command
-// line says; and nothing without the clean-up lock (winutil/runLock.h):
+// The copy's part. Only a file named vantrelDLUninst.exe, empty folders and (when asked)
+// a setup's leftovers that its record proves to be that setup's are removed, whatever the
+// command line says; and nothing without the clean-up lock (winutil/runLock.h):
 // then another run may own the folder already.
-int removeAfter(DWORD parent, const UnicodeString& uninstaller, const UnicodeString& programFolder)
+int removeAfter(DWORD parent, const UnicodeString& uninstaller, const UnicodeString& programFolder, bool setupLeftovers)
 {
     // Held until this copy ends: the next setup or uninstaller waits for it.
     TCleanupLock cleanup;
@@ -140,7 +143,7 @@ int removeAfter(DWORD parent, const UnicodeString& uninstaller, const UnicodeStr
         // A killed or failed setup's backup that was a second name of the uninstaller could
         // not go while the uninstaller ran; now it can, and with it the record.
         UnicodeString damagedJournal;
-        removeSetupLeftovers(programFolder, damagedJournal);
+        if (setupLeftovers) removeSetupLeftovers(programFolder, damagedJournal);
         RemoveDirectoryW(programFolder.c_str());
         UnicodeString company = ExcludeTrailingPathDelimiter(ExtractFilePath(programFolder));
         if (SameText(ExtractFileName(company), product::companyName)) RemoveDirectoryW(company.c_str());
@@ -220,6 +223,13 @@ int uninstall(const UninstallSwitches& switches)
         if (plainFileIdentity(file) == self) leftToCopy.push_back(ExtractFileName(file));
         else result.notRemoved.push_back(file);
     }
+    // Only when nothing else stayed: otherwise the record stays anyway, and so does that
+    // backup, named like the rest.
+    if (!leftToCopy.empty() && !result.notRemoved.empty()) {
+        for (const UnicodeString& name : leftToCopy)
+            result.notRemoved.push_back(IncludeTrailingPathDelimiter(plan.programFolder) + name);
+        leftToCopy.clear();
+    }
     if (!leftToCopy.empty()) leftToCopy.push_back(setupJournalName);
     // The entry in the system's list of installed programs goes with the installation it
     // names; an entry that names another folder belongs to another installation and stays.
@@ -238,7 +248,7 @@ int uninstall(const UninstallSwitches& switches)
     if (!result.kept.empty()) report += t.kept + listed(result.kept);
     if (!damagedJournal.IsEmpty()) report += _D("\r\n\r\n") + stringResList[idJournalDamaged] + damagedJournal;
     MessageDlg(report, result.notRemoved.empty() ? mtInformation : mtWarning, {mbOK}, 0);
-    removeSelfLater(plan);
+    removeSelfLater(plan, !leftToCopy.empty());
     return result.notRemoved.empty() ? uninstalled : uninstallIncomplete;
 }
 
@@ -248,8 +258,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
     try {
         Application->Initialize();
-        if (ParamCount() == 4 && ParamStr(1) == _D("--remove-after"))
-            return removeAfter(static_cast<DWORD>(StrToIntDef(ParamStr(2), 0)), ParamStr(3), ParamStr(4));
+        if ((ParamCount() == 4 || (ParamCount() == 5 && ParamStr(5) == _D("--setup-leftovers"))) &&
+            ParamStr(1) == _D("--remove-after"))
+            return removeAfter(static_cast<DWORD>(StrToIntDef(ParamStr(2), 0)), ParamStr(3), ParamStr(4), ParamCount() == 5);
         UninstallSwitches switches = uninstallSwitches();
         TAppLog log(switches.silent ? switches.logFile : UnicodeString());
         TSilentModalUI silentUI([&log](bool error, const UnicodeString& text) { log.entry(error, text); });
