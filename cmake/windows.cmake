@@ -188,6 +188,10 @@ set_tests_properties(e2e.release PROPERTIES FIXTURES_REQUIRED "wine;disks" RUN_S
 add_test(NAME e2e.uninstall_cleanup COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/uninstall-cleanup.sh
   ${WINE_TEST_PREFIX} $<TARGET_FILE:vantrelDLSetup>)
 set_tests_properties(e2e.uninstall_cleanup PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE TIMEOUT 600)
+# A recorded backup that is a second name of the running uninstaller goes with its copy.
+add_test(NAME e2e.uninstall_own_backup COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/uninstall-own-backup.sh
+  ${WINE_TEST_PREFIX} $<TARGET_FILE:vantrelDLSetup>)
+set_tests_properties(e2e.uninstall_own_backup PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE TIMEOUT 600)
 
 # Planted DLLs of common names never run: beside the setup, the application, the uninstaller
 # and in the temporary folder; and the programs import only what the system protects.
