@@ -1264,8 +1264,9 @@ TEST_F(InstallSafety, AFullDiskIsReportedAsAFullDiskWhereverItStrikes)
     } cases[] = {
         {"the journal cannot be made", L"start record", 1, L"vantrelDLUninst.exe"},
         {"the journal's first line", L"record line", 1, L"vantrelDLUninst.exe"},
-        {"the line of the first .zip", L"record line", 12, L"vantrelDLUninst.exe.zip"},
-        {"the line of the first .new", L"record line", 13, L"vantrelDLUninst.exe.zip"},
+        // (after the eight backups, the preference file's, the three links' and unInstall.ini's)
+        {"the line of the first .zip", L"record line", 16, L"vantrelDLUninst.exe.zip"},
+        {"the line of the first .new", L"record line", 17, L"vantrelDLUninst.exe.zip"},
         {"the first .zip cannot be made", L"make temporary", 1, L"vantrelDLUninst.exe.zip"},
         {"the first .new cannot be made", L"make temporary", 2, L"vantrelDLUninst.exe.zip"},
     };
