@@ -7,10 +7,19 @@
 // work; the folder is emptied before each run, untimed. One warm-up of each, then the median
 // of kRuns runs of each, the two kinds taking turns.
 //
+// The parallel extraction (payload/parallelExtract) runs on one thread ("pieces1") and on one
+// per core ("piecesN"), from the same chunks, with the pieces and checksums that the build
+// would record found before the clock starts.
+//
 //   win_extract WORKFOLDER STREAM...                 STREAM: a zlib stream file <name>.zip
-//   win_extract --child floor|extract WORKFOLDER STREAM...   (one timed run)
+//   win_extract --child floor|extract|pieces1|piecesN WORKFOLDER STREAM...   (one timed run)
+//
+// The last line of the output is "result floor=S extract=S pieces1=S piecesN=S threads=N".
 #include "language/stringRes.h"
 #include "payload/TZLibWrapper.h"
+#include "payload/parallelExtract.h"
+#include "payload/restartDeflate.h"
+#include "payload/streamChecksum.h"
 #include "winutil/folderEntries.h"
 #include "wizard/mainDlg.h"
 
@@ -34,6 +43,7 @@ struct Stream {
     std::vector<unsigned char> bytes;
     std::vector<unsigned char*> chunks;
     unsigned lastChunk = 0;
+    std::vector<PayloadPiece> pieces;
 };
 
 std::wstring baseName(const std::wstring& path)
@@ -124,7 +134,26 @@ int child(const std::wstring& mode, const std::wstring& folder, const std::wstri
     bool ok = true;
     double seconds = 0;
     size_t growth = 0;
-    if (mode == L"floor") {
+    if (mode == L"pieces1" || mode == L"piecesN") {
+        std::vector<parallelextract::Source> sources;
+        std::vector<parallelextract::Target> targets(streams.size());
+        for (size_t i = 0; i < streams.size(); ++i) {
+            Stream& s = streams[i];
+            if (!restartdeflate::findPieces(s.bytes.data(), s.bytes.size(), s.pieces)) return 3;
+            const unsigned long crc = streamCrc32(0, s.bytes.data(), static_cast<unsigned>(s.bytes.size()));
+            sources.push_back({s.chunks.data(), static_cast<unsigned>(s.chunks.size()), payloadChunkSize, s.lastChunk,
+                               static_cast<unsigned>(s.bytes.size()), crc, s.pieces.data(),
+                               static_cast<unsigned>(s.pieces.size())});
+            targets[i].path = UnicodeString((folder + s.name).c_str());
+        }
+        parallelextract::Observer observer;
+        size_t before = peakPrivateBytes();
+        double start = now();
+        ok = parallelextract::extract(sources.data(), targets.data(), static_cast<int>(streams.size()), observer,
+                                      mode == L"pieces1" ? 1 : 0).code == parallelextract::done;
+        seconds = now() - start;
+        growth = peakPrivateBytes() - before;
+    } else if (mode == L"floor") {
         std::unique_ptr<unsigned char[]> buffer(new unsigned char[kFloorBuffer]);
         double start = now();
         for (const Stream& s : streams) ok = ok && inflateToFile(s, buffer.get(), folder + s.name);
@@ -257,37 +286,44 @@ int wmain(int argc, wchar_t** argv)
         streamed += s.bytes.size();
     }
 
-    std::vector<double> floorTimes, extractTimes;
+    const wchar_t* const modes[4] = {L"floor", L"extract", L"pieces1", L"piecesN"};
+    std::vector<double> times[4];
     size_t growth = 0;
     unsigned long long installed = 0;
     for (int run = 0; run <= kRuns; ++run) {
-        // Taking turns in both orders, so that neither always runs on a warmer cache.
-        const wchar_t* order[2] = {L"floor", L"extract"};
-        if (run % 2) std::swap(order[0], order[1]);
-        for (const wchar_t* mode : order) {
-            RunResult r = runChild(mode, folder, resultFile, argc, argv);
+        // Taking turns, each run in another order, so that no kind always runs on a warmer cache.
+        for (int k = 0; k < 4; ++k) {
+            const int m = (k + run) % 4;
+            RunResult r = runChild(modes[m], folder, resultFile, argc, argv);
             if (r.seconds < 0) return 1;
             if (installed == 0) installed = r.written;
             if (r.written != installed) {
-                std::printf("  the %ls run wrote %llu bytes, the other %llu\n", mode, r.written, installed);
+                std::printf("  the %ls run wrote %llu bytes, the other %llu\n", modes[m], r.written, installed);
                 return 1;
             }
             if (run == 0) continue;  // the warm-up
-            bool isFloor = std::wstring(mode) == L"floor";
-            (isFloor ? floorTimes : extractTimes).push_back(r.seconds);
-            if (!isFloor && r.growth > growth) growth = r.growth;
+            times[m].push_back(r.seconds);
+            if (m == 1 && r.growth > growth) growth = r.growth;
         }
     }
     emptyFolder(folder);
     RemoveDirectoryW(folder.c_str());
     DeleteFileW(resultFile.c_str());
 
-    const double floorTime = median(floorTimes), extractTime = median(extractTimes);
+    const double floorTime = median(times[0]), extractTime = median(times[1]);
+    const double pieces1 = median(times[2]), piecesN = median(times[3]);
+    const unsigned threads = parallelextract::defaultThreadCount();
     std::printf("  %d files, %llu bytes installed from %llu bytes of zlib streams\n", argc - 2, installed, streamed);
     std::printf("  floor (inflate from the chunks, 1 MiB buffer, one write per full buffer): %.3f s\n", floorTime);
     std::printf("  extraction (chunks -> .zip -> file, .zip deleted, memo lines):        %.3f s\n", extractTime);
+    std::printf("  parallel extraction on 1 thread:                                      %.3f s\n", pieces1);
+    std::printf("  parallel extraction on %u threads:                                     %.3f s\n", threads, piecesN);
     std::printf("  (medians of %d runs each, every run its own process, after a warm-up)\n", kRuns);
-    std::printf("  ratio extraction / floor: %.2f (goal: at most 1.25)\n", extractTime / floorTime);
+    std::printf("  ratio extraction / floor: %.2f; 1 thread / floor: %.2f (goal: at most 1.10); %u threads / floor: %.2f"
+                " (goal: at most 0.50 on 3 or more cores)\n",
+                extractTime / floorTime, pieces1 / floorTime, threads, piecesN / floorTime);
     std::printf("  peak private memory growth while extracting: %zu KB\n", growth / 1024);
+    std::printf("result floor=%.4f extract=%.4f pieces1=%.4f piecesN=%.4f threads=%u\n", floorTime, extractTime, pieces1,
+                piecesN, threads);
     return 0;
 }

@@ -16,8 +16,9 @@ function(payload_input_of name out_var)
   endif()
 endfunction()
 
-# The stream of payload file `name` made from `input` in `gen_dir`/`name`/: compressed, its
-# sources generated, its CRC-32 recorded. Appends the two sources to the list `sources_var`;
+# The stream of payload file `name` made from `input` in `gen_dir`/`name`/: compressed (with a
+# restart point every 1,024,000 bytes of the file), its sources generated, its CRC-32 and its
+# pieces recorded. Appends the three sources to the list `sources_var`;
 # the further arguments are what the compression waits for besides the input.
 function(add_payload_stream name input gen_dir sources_var)
   # One folder per file: the generator appends to collection files in its output folder.
@@ -43,7 +44,15 @@ function(add_payload_stream name input gen_dir sources_var)
     DEPENDS "${dir}/${name}.zip" "${PAYLOADGEN}"
     COMMENT "Recording the checksum of payload file ${name}"
     VERBATIM)
-  set(${sources_var} ${${sources_var}} "${dir}/${name}.cpp" "${dir}/${name}.crc.cpp" PARENT_SCOPE)
+  # The parts of the stream that inflate alone, for the extraction on every core.
+  add_custom_command(
+    OUTPUT "${dir}/${name}.pieces.cpp"
+    COMMAND "${PAYLOADGEN}" pieces "${dir}/${name}.zip" "${dir}/${name}"
+    DEPENDS "${dir}/${name}.zip" "${PAYLOADGEN}"
+    COMMENT "Recording the pieces of payload file ${name}"
+    VERBATIM)
+  set(${sources_var} ${${sources_var}} "${dir}/${name}.cpp" "${dir}/${name}.crc.cpp" "${dir}/${name}.pieces.cpp"
+    PARENT_SCOPE)
 endfunction()
 
 # Writes the payload table into `gen_dir`/payloadTable.cpp. Each file's header is included
@@ -53,10 +62,11 @@ function(write_payload_table gen_dir)
   set(table_entries)
   foreach(name ${PAYLOAD_FILES})
     string(REPLACE "." "_" stem "${name}")
-    string(APPEND table_includes "#include \"${name}/${name}.zip.h\"\nextern const unsigned long ${stem}_streamCrc32;\n")
+    string(APPEND table_includes "#include \"${name}/${name}.zip.h\"\nextern const unsigned long ${stem}_streamCrc32;\n"
+      "extern const PayloadPiece ${stem}_pieces[];\nextern const unsigned ${stem}_pieceCount;\n")
     string(APPEND table_entries
       "    {L\"${name}\", ${stem}_chunkPtrBuffer, ${stem}NumOfChunks, ${stem}_chunkNo_0_BufferSize,\n"
-      "     ${stem}_last_chunk_BufferSize, ${stem}BufferSize, ${stem}_streamCrc32},\n")
+      "     ${stem}_last_chunk_BufferSize, ${stem}BufferSize, ${stem}_streamCrc32, ${stem}_pieces, ${stem}_pieceCount},\n")
   endforeach()
   list(LENGTH PAYLOAD_FILES payload_count)
   set(table_text "// Made by the build from the list of payload files.\n#include \"payload/payloadTable.h\"\n\n")
@@ -76,4 +86,4 @@ write_payload_table("${PAYLOAD_GEN_DIR}")
 add_library(payload_data STATIC ${payload_sources} "${PAYLOAD_GEN_DIR}/payloadTable.cpp")
 target_include_directories(payload_data PRIVATE "${PAYLOAD_GEN_DIR}")
 # Huge initialiser lists: no optimisation and no warnings are worth the compile time.
-target_compile_options(payload_data PRIVATE -O0 -w)
+target_compile_options(payload_data PRIVATE -O0 -w -fno-lto)

@@ -33,6 +33,15 @@ if(WIN32)
   foreach(lang C CXX)
     set(CMAKE_${lang}_FLAGS_RELEASE "-Os -DNDEBUG")
   endforeach()
+  # Link-time optimisation of the shipped programs: the compiler sees the whole program at
+  # their link, inlines across files and drops what no caller reaches. The objects keep their
+  # machine code too (fat), so that the archives need no linker plugin and the tests, linked
+  # without it, run the code as compiled; the generated payload sources opt out (their huge
+  # initialiser lists gain nothing and would cost minutes).
+  option(SETUP_LTO "Link-time optimisation of the shipped Windows programs" ON)
+  if(SETUP_LTO)
+    add_compile_options(-flto -ffat-lto-objects)
+  endif()
 endif()
 
 # file(GLOB) with its result sorted, so that the order of sources (and so of objects in
@@ -42,9 +51,31 @@ macro(sorted_glob var)
   list(SORT ${var})
 endmacro()
 
-# The shipped programs: unused sections dropped, no symbols.
+# The shipped programs: unused sections dropped, no symbols, optimised at the link as one
+# partition (several partitions make GCC 12's MinGW linker plugin fail).
 function(release_link_small)
   foreach(target ${ARGN})
     target_link_options(${target} PRIVATE -Wl,--gc-sections -s)
+    if(WIN32 AND SETUP_LTO)
+      target_link_options(${target} PRIVATE -flto=auto -flto-partition=one)
+      set_target_properties(${target} PROPERTIES OPTIMISED_AT_LINK ON)
+    endif()
   endforeach()
 endfunction()
+
+# Every other program and library links the objects' machine code: the linker plugin would
+# otherwise optimise them all (and fails on several partitions). -fno-lto anywhere on a link
+# line turns the optimisation off, so it goes only to those links, once all targets exist.
+function(link_the_rest_without_lto)
+  get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    get_target_property(optimised ${target} OPTIMISED_AT_LINK)
+    if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$" AND NOT optimised)
+      target_link_options(${target} PRIVATE -fno-lto)
+    endif()
+  endforeach()
+endfunction()
+if(WIN32 AND SETUP_LTO)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL link_the_rest_without_lto)
+endif()

@@ -48,13 +48,14 @@ foreach(name ${PAYLOAD_FILES})
   if(name IN_LIST RELEASE_SIGNED_PROGRAMS)
     add_payload_stream(${name} "${RELEASE_SIGNED_INPUTS}/${name}" "${RELEASE_GEN_DIR}" release_payload_sources release_inputs)
   else()
-    list(APPEND release_payload_sources "${PAYLOAD_GEN_DIR}/${name}/${name}.cpp" "${PAYLOAD_GEN_DIR}/${name}/${name}.crc.cpp")
+    list(APPEND release_payload_sources "${PAYLOAD_GEN_DIR}/${name}/${name}.cpp" "${PAYLOAD_GEN_DIR}/${name}/${name}.crc.cpp"
+      "${PAYLOAD_GEN_DIR}/${name}/${name}.pieces.cpp")
   endif()
 endforeach()
 write_payload_table("${RELEASE_GEN_DIR}")
 add_library(payload_data_release STATIC EXCLUDE_FROM_ALL ${release_payload_sources} "${RELEASE_GEN_DIR}/payloadTable.cpp")
 target_include_directories(payload_data_release PRIVATE "${PAYLOAD_GEN_DIR}")
-target_compile_options(payload_data_release PRIVATE -O0 -w)
+target_compile_options(payload_data_release PRIVATE -O0 -w -fno-lto)
 # The shared streams are made by payload_data's rules; it finishes first, so they never run twice.
 add_dependencies(payload_data_release payload_data)
 

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "payload/payloadFiles.h"
+#include "payload/restartDeflate.h"
 #include "payload/streamChecksum.h"
 
 #include <zlib.h>
@@ -303,4 +305,34 @@ int createChecksumFile(const AnsiString& streamFile, const AnsiString& outputBas
                                "extern const unsigned long %s_streamCrc32 = 0x%08lXul;\n",
                                names.stem.c_str(), names.stem.c_str(), crc);
     return written > 0 && source.close() ? 0 : -2;
+}
+
+int restartdeflate::createPiecesFile(const AnsiString& streamFile, const AnsiString& outputBase)
+{
+    const PayloadNames names = namesFor(outputBase.str());
+    TZLibWrapper tz;
+    unsigned streamLength = 0;
+    std::unique_ptr<unsigned char[]> bytes(tz.getFileBinaryBuffer(streamFile, streamLength));
+    if (!bytes) return -2;
+    std::vector<PayloadPiece> pieces;
+    if (!findPieces(bytes.get(), streamLength, pieces)) return -3;
+    bytes.reset();
+
+    File source = payloadfiles::openAnsiName(AnsiString(outputBase.str() + ".pieces.cpp"), "wt");
+    if (!source) return -2;
+    const std::string& s = names.stem;
+    TextWriter out(source.get());
+    out << "// Made by payloadgen: the pieces of the embedded stream of " << s
+        << " that inflate alone (stream offset and length, file offset and length, Adler-32).\n"
+        << "#include \"payload/payloadPieces.h\"\n\n"
+        << "extern const PayloadPiece " << s << "_pieces[] = {\n";
+    for (const PayloadPiece& piece : pieces) {
+        char adler[16];
+        std::snprintf(adler, sizeof adler, "0x%08lXul", piece.adler32);
+        out << "    {" << piece.streamOffset << "u, " << piece.streamLength << "u, " << piece.fileOffset << "u, "
+            << piece.fileLength << "u, " << adler << "},\n";
+    }
+    out << "};\nextern const unsigned " << s << "_pieceCount = " << static_cast<unsigned>(pieces.size()) << ";\n";
+    out.flush();
+    return std::ferror(source.get()) == 0 && source.close() ? 0 : -2;
 }

@@ -1,9 +1,12 @@
 // payloadgen: compresses payload files into zlib stream files and turns streams into sources.
 //
-//   payloadgen compress SRC DST         SRC -> zlib stream file DST
+//   payloadgen compress SRC DST         SRC -> zlib stream file DST, with a full flush after
+//                                       every 1,024,000 bytes of SRC (restart points)
 //   payloadgen uncompress SRC DST       zlib stream file SRC -> DST
 //   payloadgen generate STREAM OUTBASE  OUTBASE.zip.h, OUTBASE.cpp, allHeaders.txt, allVars.txt
 //   payloadgen checksum STREAM OUTBASE  OUTBASE.crc.cpp: the stream's CRC-32 as a constant
+//   payloadgen pieces STREAM OUTBASE    OUTBASE.pieces.cpp: the parts of the stream that inflate
+//                                       alone (one for a stream without restart points)
 //
 // Exit status 0 on success, 1 when the operation failed (one line on standard error says
 // which file and what), 2 for a bad command line.
@@ -13,13 +16,14 @@
 #include <string>
 
 #include "payload/TZLibWrapper.h"
+#include "payload/restartDeflate.h"
 #include "payload/streamChecksum.h"
 
 namespace {
 
 const char kUsage[] =
     "usage: payloadgen compress SRC DST | payloadgen uncompress SRC DST | payloadgen generate STREAM OUTBASE"
-    " | payloadgen checksum STREAM OUTBASE\n";
+    " | payloadgen checksum STREAM OUTBASE | payloadgen pieces STREAM OUTBASE\n";
 
 void fail(const std::string& message)
 {
@@ -63,7 +67,8 @@ bool zerrLeftLineOpen(int code)
 int runPipe(bool compressing, const std::string& source, const std::string& destination)
 {
     TZLibWrapper tz;
-    int ret = compressing ? tz.compressFile(AnsiString(source), AnsiString(destination))
+    // Compressing writes no zpipe text of its own.
+    int ret = compressing ? restartdeflate::compressFile(AnsiString(source), AnsiString(destination))
                           : tz.uncompressFile(AnsiString(source), AnsiString(destination));
     if (ret == 0) return 0;
 
@@ -80,7 +85,7 @@ int runPipe(bool compressing, const std::string& source, const std::string& dest
         return 1;
     }
 
-    if (zerrLeftLineOpen(ret)) std::fputc('\n', stderr);
+    if (!compressing && zerrLeftLineOpen(ret)) std::fputc('\n', stderr);
     const std::string what = compressing ? "compressing " : "decompressing ";
     const std::string files = quoted(source) + " into " + quoted(destination);
     switch (ret) {
@@ -137,6 +142,22 @@ int runChecksum(const std::string& stream, const std::string& outputBase)
     return 1;
 }
 
+int runPieces(const std::string& stream, const std::string& outputBase)
+{
+    const int ret = restartdeflate::createPiecesFile(AnsiString(stream), AnsiString(outputBase));
+    if (ret == 0) return 0;
+    std::string why = openFailure(stream, "rb");
+    if (!why.empty()) {
+        fail("cannot read stream file " + quoted(stream) + ": " + why);
+    } else if (ret == -3) {
+        fail(quoted(stream) + " is not one complete zlib stream (damaged, cut short or with bytes after its end)");
+    } else {
+        why = openFailure(outputBase + ".pieces.cpp", "ab");
+        fail("cannot write " + quoted(outputBase + ".pieces.cpp") + ": " + (why.empty() ? "empty stream or write failed" : why));
+    }
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -147,6 +168,7 @@ int main(int argc, char** argv)
         if (command == "uncompress") return runPipe(false, argv[2], argv[3]);
         if (command == "generate") return runGenerate(argv[2], argv[3]);
         if (command == "checksum") return runChecksum(argv[2], argv[3]);
+        if (command == "pieces") return runPieces(argv[2], argv[3]);
     }
     std::fputs(kUsage, stderr);
     return 2;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "payload/TZLibWrapper.h"
+#include "payload/restartDeflate.h"
 #include "payload/streamChecksum.h"
 
 #include <algorithm>
@@ -273,6 +274,42 @@ TEST_F(Generator, TheChecksumSourceHoldsTheStreamsCrc32)
     EXPECT_EQ(createChecksumFile(AnsiString((dir_ / "in" / "empty.zip").string()), AnsiString(base + "2")), -2);
     EXPECT_EQ(createChecksumFile(AnsiString((dir_ / "in" / "missing.zip").string()), AnsiString(base + "3")), -2);
     EXPECT_FALSE(fs::exists(dir_ / "out" / "a.b.c2.crc.cpp"));
+}
+
+TEST_F(Generator, ThePiecesSourceRecordsEveryRestartPoint)
+{
+    // 2.5 intervals of data: three pieces, the last one half long.
+    const Bytes file = testBytes(payloadRestartInterval * 5 / 2, 11);
+    Bytes stream;
+    ASSERT_TRUE(restartdeflate::compress(file.data(), file.size(), stream));
+    std::vector<PayloadPiece> pieces;
+    ASSERT_TRUE(restartdeflate::findPieces(stream.data(), stream.size(), pieces));
+    ASSERT_EQ(pieces.size(), 3u);
+    writeFile(dir_ / "in" / "s.zip", stream);
+    const std::string base = (dir_ / "out").string() + kDelimiter + "v.exe";
+    ASSERT_EQ(restartdeflate::createPiecesFile(AnsiString((dir_ / "in" / "s.zip").string()), AnsiString(base)), 0);
+
+    std::ostringstream expected;
+    expected << "// Made by payloadgen: the pieces of the embedded stream of v_exe that inflate alone (stream offset"
+                " and length, file offset and length, Adler-32).\n#include \"payload/payloadPieces.h\"\n\n"
+                "extern const PayloadPiece v_exe_pieces[] = {\n";
+    for (const PayloadPiece& p : pieces) {
+        char adler[16];
+        std::snprintf(adler, sizeof adler, "0x%08lXul", p.adler32);
+        expected << "    {" << p.streamOffset << "u, " << p.streamLength << "u, " << p.fileOffset << "u, " << p.fileLength
+                 << "u, " << adler << "},\n";
+    }
+    expected << "};\nextern const unsigned v_exe_pieceCount = 3;\n";
+    EXPECT_EQ(withoutPlatformLineEnds(output("v.exe.pieces.cpp")), expected.str());
+    EXPECT_NE(output("v.exe.pieces.cpp").find("{2u, "), std::string::npos);
+    EXPECT_NE(output("v.exe.pieces.cpp").find(", 2048000u, 512000u, "), std::string::npos);
+
+    // Not one complete stream: nothing is written.
+    stream.pop_back();
+    writeFile(dir_ / "in" / "cut.zip", stream);
+    EXPECT_EQ(restartdeflate::createPiecesFile(AnsiString((dir_ / "in" / "cut.zip").string()), AnsiString(base + "2")), -3);
+    EXPECT_EQ(restartdeflate::createPiecesFile(AnsiString((dir_ / "in" / "missing.zip").string()), AnsiString(base + "3")), -2);
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "v.exe2.pieces.cpp"));
 }
 
 TEST_F(Generator, NothingIsWrittenWithoutAStream)

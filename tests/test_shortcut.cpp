@@ -489,3 +489,61 @@ TEST(ReadShortcut, LeavesTheRecordAsItWasWhenTheFileIsNoLink)
         expectSame(cfg, before);
     }
 }
+
+namespace {
+
+// The link as the shell link object saves it to a file itself, with the same parts set in
+// the same order as CreateShortcut sets them.
+std::string savedByTheLinkObject(const TShortcutCfg& cfg, const UnicodeString& path)
+{
+    com_apartment com;
+    ComPtr<IShellLinkW> link;
+    ComPtr<IPersistFile> file;
+    EXPECT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&link))) &&
+                SUCCEEDED(link.As(&file)));
+    if (!file) return std::string();
+    if (!cfg.target.IsEmpty()) link->SetPath(cfg.target.c_str());
+    if (!cfg.arguments.IsEmpty()) link->SetArguments(cfg.arguments.c_str());
+    if (!cfg.iconFile.IsEmpty() && FileExists(cfg.iconFile)) link->SetIconLocation(cfg.iconFile.c_str(), cfg.iconIndex);
+    if (!cfg.workingFolder.IsEmpty()) link->SetWorkingDirectory(cfg.workingFolder.c_str());
+    if (!cfg.description.IsEmpty()) link->SetDescription(cfg.description.c_str());
+    if (cfg.hotKey != 0) link->SetHotkey(cfg.hotKey);
+    if (cfg.showCmd != 0) link->SetShowCmd(cfg.showCmd);
+    EXPECT_TRUE(SUCCEEDED(file->Save(path.c_str(), TRUE)));
+    std::string bytes;
+    EXPECT_TRUE(fileio::readAll(path, bytes));
+    return bytes;
+}
+
+}  // namespace
+
+TEST(CreateShortcut, WritesTheBytesTheLinkObjectsOwnSaveWrites)
+{
+    ScratchFolder dir(_D("shortcutBytes"));
+    const UnicodeString target = makeFile(dir / _D("vantrelDL.exe"));
+    CreateDirectoryW((dir / _D("Links")).c_str(), nullptr);
+    CreateDirectoryW((dir / _D("Reference")).c_str(), nullptr);
+    TShortcutCfg bare;
+    bare.linkName = _D("bare");
+    bare.target = target;
+    TShortcutCfg full = programLink(dir.path(), dir / _D("Links"));
+    full.arguments = _D("/silent \"a b\"");
+    TShortcutCfg wide = full;
+    wide.linkName = wideName;
+    wide.description = wideName + _D(" description");
+    wide.workingFolder = dir / wideName;
+    const TShortcutCfg* cases[] = {&bare, &full, &wide};
+    for (const TShortcutCfg* c : cases) {
+        SCOPED_TRACE(c->linkName.toUtf8());
+        TShortcutCfg cfg = *c;
+        cfg.linkFolder = dir / _D("Links");
+        ASSERT_TRUE(TWinShortCut().CreateShortcut(cfg, -1));
+        std::string ours;
+        ASSERT_TRUE(fileio::readAll(dir / (_D("Links\\") + cfg.linkName + _D(".lnk")), ours));
+        // The header carries the target's times, which both links read from the same file.
+        const std::string reference = savedByTheLinkObject(cfg, dir / (_D("Reference\\") + cfg.linkName + _D(".lnk")));
+        ASSERT_FALSE(reference.empty());
+        EXPECT_EQ(ours.size(), reference.size());
+        EXPECT_TRUE(ours == reference);
+    }
+}

@@ -70,6 +70,57 @@ UnicodeString linkTarget(IShellLinkW* link)
     return linkText<MAX_PATH>([&](wchar_t* b, int n) { return link->GetPath(b, n, nullptr, 0); });
 }
 
+// Under Wine the link object's IPersistFile::Save starts winemenubuilder.exe for every link it
+// saves (to mirror it into the host's menus), a process start of some 15 ms each; COM itself
+// is cheap. There the link's own IPersistStream::Save, the same writer that IPersistFile::Save
+// runs on its file stream, writes the bytes into memory, and they go to the file in one write.
+// On Windows the file save is the system's own business (it may also record where the link
+// lies) and stays as it is.
+bool runsOnWine()
+{
+    static const bool wine = [] {
+        HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+    }();
+    return wine;
+}
+
+// The link's stream in memory, written to `linkPath` (replaced); a file that could not be
+// written whole is removed again, as the file save does.
+HRESULT saveThroughMemory(IShellLinkW* link, const UnicodeString& linkPath)
+{
+    ComPtr<IPersistStream> persist;
+    HRESULT hr = link->QueryInterface(IID_PPV_ARGS(&persist));
+    if (FAILED(hr)) return hr;
+    ComPtr<IStream> memory;
+    hr = CreateStreamOnHGlobal(nullptr, TRUE, &memory);
+    if (FAILED(hr)) return hr;
+    hr = persist->Save(memory.Get(), FALSE);
+    if (FAILED(hr)) return hr;
+    ULARGE_INTEGER end = {};
+    const LARGE_INTEGER none = {};
+    HGLOBAL global = nullptr;
+    if (FAILED(hr = memory->Seek(none, STREAM_SEEK_CUR, &end)) || FAILED(hr = GetHGlobalFromStream(memory.Get(), &global)))
+        return hr;
+    const void* bytes = GlobalLock(global);
+    if (!bytes) return E_OUTOFMEMORY;
+    unique_hfile file(CreateFileW(linkPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
+    if (!file) {
+        const DWORD error = GetLastError();
+        GlobalUnlock(global);
+        return HRESULT_FROM_WIN32(error);
+    }
+    DWORD count = 0;
+    const DWORD length = static_cast<DWORD>(end.QuadPart);
+    bool written = WriteFile(file.get(), bytes, length, &count, nullptr) && count == length;
+    written = CloseHandle(file.release()) && written;
+    GlobalUnlock(global);
+    if (written) return S_OK;
+    DeleteFileW(linkPath.c_str());
+    return E_FAIL;
+}
+
 // Writes a link with the parts of `cfg` to `linkPath`, replacing a file of that name. False
 // when COM or the shell link object is unavailable, when the target or the arguments are
 // refused, or when the file cannot be saved; any other part the link refuses keeps its
@@ -91,6 +142,7 @@ bool saveLink(const UnicodeString& linkPath, const TShortcutCfg& cfg)
     if (!cfg.description.IsEmpty()) link->SetDescription(cfg.description.c_str());
     if (cfg.hotKey != 0) link->SetHotkey(cfg.hotKey);
     if (cfg.showCmd != 0) link->SetShowCmd(cfg.showCmd);
+    if (runsOnWine()) return SUCCEEDED(saveThroughMemory(link.Get(), linkPath));
     return SUCCEEDED(file->Save(linkPath.c_str(), TRUE));
 }
 
