@@ -450,19 +450,20 @@ TEST_F(InstallEngine, AnUpgradeKilledBetweenTheLinksAndTheCommitIsPutBackByTheNe
         ASSERT_TRUE(fileio::writeAll(plan.uninstallLinkPath, "an old uninstall link"));
         ASSERT_TRUE(setEntrySize(EntryScope::CurrentUser, 12345));
     };
-    // Where the steps are: the first link's replacement and the commit's line.
+    // Where the steps are: the first at which the desktop link holds its new bytes, and the
+    // commit's line.
     oldInstallation();
     std::vector<SeenStep> seen;
+    size_t firstLink = 0, commitLine = 0;
     setupStepSeam() = [&](const UnicodeString& step, const UnicodeString& path) -> DWORD {
         seen.push_back({step, path});
+        if (!firstLink && testfiles::readAll(plan.desktopLink) != "an old link") firstLink = seen.size();
         return 0;
     };
     RecordingReporter counting;
     ASSERT_TRUE(InstallRun(plan, counting).run().installed());
     setupStepSeam() = nullptr;
-    size_t firstLink = 0, commitLine = 0;
     for (size_t i = 0; i < seen.size(); ++i) {
-        if (!firstLink && seen[i].step == _D("replace") && seen[i].path == plan.desktopLink) firstLink = i + 1;
         if (seen[i].step == _D("record line") && seen[i].path == _D("committed")) commitLine = i + 1;
     }
     ASSERT_GT(firstLink, 0u);
@@ -470,8 +471,8 @@ TEST_F(InstallEngine, AnUpgradeKilledBetweenTheLinksAndTheCommitIsPutBackByTheNe
     // The new installation's description keeps the other keys and sections of the old one.
     EXPECT_EQ(testfiles::readAll(plan.uninstallFile).find("[mine]\r\nkept=1\r\n") != std::string::npos, true);
 
-    // From just after the desktop link took its new bytes up to (not past) the commit.
-    for (size_t killAt = firstLink + 1; killAt <= commitLine; ++killAt) {
+    // From the first step after the desktop link took its new bytes up to (not past) the commit.
+    for (size_t killAt = firstLink; killAt <= commitLine; ++killAt) {
         SCOPED_TRACE(std::to_string(killAt) + ": before " + seen[killAt - 1].step.toUtf8() + " " +
                      seen[killAt - 1].path.toUtf8());
         oldInstallation();
