@@ -12,8 +12,17 @@ file(MAKE_DIRECTORY "${PAYLOAD_BUILT_INPUTS_DIR}")
 
 # ---- the installed application
 # The application's forms, files and log, shared by the program and its tests.
+# The English language file is also built into the program: its texts when no English file
+# beside it can be used.
+set(BUILT_IN_ENGLISH_SOURCE "${CMAKE_BINARY_DIR}/generated/builtInEnglish.cpp")
+file(READ "${CMAKE_SOURCE_DIR}/app/lang/vantrelDL_gb.xml.in" _english_file)
+# The declaration names the encoding of the shipped file; a text in memory has none.
+string(REGEX REPLACE "^<\\?xml[^>]*>\n?" "" _english_file "${_english_file}")
+file(CONFIGURE OUTPUT "${BUILT_IN_ENGLISH_SOURCE}" CONTENT
+  "// Made by cmake/apps.cmake from app/lang/vantrelDL_gb.xml.in.\nextern const wchar_t* const builtInEnglishLanguageFile;\nconst wchar_t* const builtInEnglishLanguageFile = LR\"vantrelDLxml(\${_english_file})vantrelDLxml\";\n")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/app/lang/vantrelDL_gb.xml.in")
 add_library(app_core STATIC app/vantrelDL/mainForm.cpp app/vantrelDL/aboutForm.cpp
-  app/vantrelDL/appFiles.cpp app/vantrelDL/appLanguage.cpp)
+  app/vantrelDL/appFiles.cpp app/vantrelDL/appLanguage.cpp "${BUILT_IN_ENGLISH_SOURCE}")
 target_link_libraries(app_core PUBLIC logviewer)
 add_executable(app_vantrelDL WIN32 app/vantrelDL/main.cpp app/vantrelDL/vantrelDL.rc)
 target_link_libraries(app_vantrelDL PRIVATE app_core)
@@ -26,7 +35,7 @@ set_target_properties(app_vantrelDL PROPERTIES
 # ---- the uninstaller
 # The uninstaller shares the library (folders, links, string table, the running-copy check)
 # but not the setup's embedded payload.
-add_library(uninstall_core STATIC app/uninst/uninstallPlan.cpp app/uninst/selfCopy.cpp)
+add_library(uninstall_core STATIC app/uninst/uninstallPlan.cpp app/uninst/selfCopy.cpp app/uninst/uninstallSwitches.cpp)
 target_link_libraries(uninstall_core PUBLIC language)
 add_executable(app_vantrelDLUninst WIN32 app/uninst/main.cpp app/uninst/vantrelDLUninst.rc)
 target_link_libraries(app_vantrelDLUninst PRIVATE uninstall_core)
@@ -95,6 +104,12 @@ function(payload_inputs_wire_their_test)
   endif()
   if(TARGET test_uninstall)
     target_link_libraries(test_uninstall PRIVATE uninstall_core)
+  endif()
+  if(TARGET test_appFallback)
+    target_link_libraries(test_appFallback PRIVATE app_core)
+  endif()
+  if(TARGET test_logFileRules)
+    target_link_libraries(test_logFileRules PRIVATE uninstall_core)
   endif()
 endfunction()
 cmake_language(DEFER CALL payload_inputs_wire_their_test)

@@ -4,7 +4,8 @@ add_library(classlib_core STATIC ${CLASSLIB_CORE_SOURCES} classlib/SysUtilsHost.
 # The portable parts of two layers: the string table (winutil) and the installer's texts.
 add_library(winutil_core STATIC winutil/stringTable.cpp)
 target_link_libraries(winutil_core PUBLIC classlib_core)
-add_library(language_core STATIC language/stringRes.cpp language/licenceText.cpp)
+include(cmake/licence.cmake)
+add_library(language_core STATIC language/stringRes.cpp language/licenceText.cpp "${THIRD_PARTY_LICENCE_SOURCE}")
 target_link_libraries(language_core PUBLIC winutil_core)
 
 find_package(ZLIB REQUIRED)
@@ -22,6 +23,10 @@ foreach(name ${HOST_TESTS})
   add_test(NAME host.${name} COMMAND host_${name})
   set_tests_properties(host.${name} PROPERTIES ENVIRONMENT "TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};TEST_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endforeach()
+
+# The libraries' licence file: refused without it beside real libraries, embedded with it.
+add_test(NAME host.licence_input COMMAND sh ${CMAKE_SOURCE_DIR}/tests/licence-input.sh ${CMAKE_COMMAND}
+  ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/licence-input)
 
 # payloadgen: compresses payload files and turns their streams into sources, at build time.
 if(EXISTS ${CMAKE_SOURCE_DIR}/payload/payloadgen.cpp)

@@ -30,7 +30,8 @@ add_library(winutil STATIC ${WINUTIL_SOURCES})
 target_link_libraries(winutil PUBLIC product classlib_gui delayed_advapi32 delayed_psapi delayed_shlwapi)
 
 sorted_glob(LANGUAGE_SOURCES language/*.cpp)
-add_library(language STATIC ${LANGUAGE_SOURCES})
+include(cmake/licence.cmake)
+add_library(language STATIC ${LANGUAGE_SOURCES} "${THIRD_PARTY_LICENCE_SOURCE}")
 target_link_libraries(language PUBLIC winutil)
 
 # The log viewer sits above the language manager, which it uses.
@@ -108,7 +109,7 @@ set_tests_properties(fixtures.disks.cleanup PROPERTIES FIXTURES_CLEANUP disks)
 # installed-programs entry take turns, and so do tests of the wizard's first state, which
 # reads that entry (test_startup once showed another test's installation folder).
 set(SHELL_FOLDER_TESTS test_installRun test_installEngine test_keyboard test_accessibility test_pageFlow test_shortcut test_installFolder test_installSafety
-  test_installedProgramEntry test_startup)
+  test_installedProgramEntry test_startup test_downgradeCheck)
 # Tests that fill the full disk (drive Q:) take turns.
 set(FULL_DISK_TESTS test_extraction test_installSafety test_installEngine)
 # Tests of the keyboard focus and the active window run alone: a window that another test
@@ -159,6 +160,12 @@ add_test(NAME e2e.silent COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/silent.sh
   ${WINE_TEST_PREFIX} $<TARGET_FILE:vantrelDLSetup> $<TARGET_FILE:wizardctl> ${CMAKE_BINARY_DIR}/payload-inputs
   ${TEST_FIXTURE_DIR})
 set_tests_properties(e2e.silent PROPERTIES FIXTURES_REQUIRED "wine;disks" RUN_SERIAL TRUE)
+
+# What deployment tools rely on: real exit codes through the relaunch, refused words and logs,
+# no silent downgrade, a running program closed and started again.
+add_test(NAME e2e.fleets COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/fleets.sh
+  ${WINE_TEST_PREFIX} $<TARGET_FILE:vantrelDLSetup> $<TARGET_FILE:wizardctl>)
+set_tests_properties(e2e.fleets PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE TIMEOUT 900)
 
 # The signed release as make release assembles it (with the test key): signatures, winget
 # manifests, their switches and return codes in real runs, and the failures of bad keys.

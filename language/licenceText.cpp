@@ -185,8 +185,34 @@ UnicodeString germanComponentSuiteNotice()
 
 }  // namespace
 
-UnicodeString openSslLicenceNotice()
+extern const char thirdPartyLicenceFile[];
+
+UnicodeString openSslLicenceNotice() { return openSslLicenceNoticeFor(thirdPartyLicenceFile); }
+
+UnicodeString openSslLicenceNoticeFor(const std::string& licenceFile)
 {
+    if (!licenceFile.empty()) {
+        // Verbatim: only the line ends become CR LF, as everywhere in the licence text.
+        std::string text = licenceFile;
+        if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+        std::string lines;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+            if (text[i] == '\n' || text[i] == '\r') lines += "\r\n";
+            else lines += text[i];
+        }
+        if (lines.size() < 2 || lines.compare(lines.size() - 2, 2, "\r\n") != 0) lines += "\r\n";
+        return joinLines({
+                   _D(""),
+                   _D("THIRD-PARTY COMPONENTS: OPENSSL"),
+                   _D(""),
+                   _D("Setup installs the OpenSSL libraries libeay32.dll and libssl32.dll, which vantrelDL"),
+                   _D("uses for encrypted network connections. The agreement above does not apply to them;"),
+                   _D("their licence follows as they ship it."),
+                   _D(""),
+               }) +
+               UnicodeString::fromUtf8(lines);
+    }
     return joinLines({
         _D(""),
         _D("THIRD-PARTY COMPONENTS: OPENSSL"),

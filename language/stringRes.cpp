@@ -159,10 +159,12 @@ const TextEntry germanSafetyTexts[] = {
          _D("bitte sehen Sie im Installationsprotokoll nach !")},
 };
 
-// Ids 60..63: unattended installations (command line, exit codes, rights, the installed-programs entry).
+// Ids 60..65 and 72..78: unattended installations (command line, exit codes, rights, the installed-programs
+// entry, the log, the uninstaller's log, an older setup over a newer installation).
 const TextEntry englishUnattendedTexts[] = {
     {60, _D("vantrelDLSetup.exe [/S] [/LOG=file] [/ALLUSERS | /CURRENTUSER] [/NODESKTOPICON] [/NOSTARTMENU]\r\n")
-         _D("        [/START] [/LANG=en|de] [/D=folder]\r\n\r\n")
+         _D("        [/START] [/LANG=en|de] [/ALLOWDOWNGRADE] [/CLOSEAPPLICATIONS [/NORESTARTAPPLICATIONS]]\r\n")
+         _D("        [/D=folder]\r\n\r\n")
          _D("/S\tsilent: no window; what the installation log shows goes to the log file\r\n")
          _D("/D=folder\tthe folder to install into (vantrelDL goes below it), the last switch;\r\n")
          _D("\tit takes the rest of the command line, quotes are optional\r\n")
@@ -173,20 +175,32 @@ const TextEntry englishUnattendedTexts[] = {
          _D("/NOSTARTMENU\tno start menu items\r\n")
          _D("/START\tstart vantrelDL after a silent installation\r\n")
          _D("/LANG=en|de\tthe language of the setup's texts\r\n")
+         _D("/ALLOWDOWNGRADE\treplace a newer installed version\r\n")
+         _D("/CLOSEAPPLICATIONS\tclose a running vantrelDL of this installation and start it again afterwards\r\n")
+         _D("/NORESTARTAPPLICATIONS\tdo not start it again\r\n")
          _D("/? or /HELP\tthis text\r\n\r\n")
          _D("exit codes: 0 installed, -1 vantrelDL is running, 1 cancelled, 2 errors during installation,\r\n")
-         _D("3 not enough disk space, 4 folder refused, 5 bad command line, 6 elevation refused, 7 damaged setup program")},
+         _D("3 not enough disk space, 4 folder refused, 5 bad command line, 6 elevation refused, 7 damaged setup program,\r\n")
+         _D("9 a newer version is installed")},
     {61, _D("unknown or misplaced command line switch : ")},
     {62, _D("an installation for all users (/ALLUSERS) needs administrator rights !")},
     {63, _D("---> ERROR : unable to add vantrelDL to the list of installed programs !")},
     {64, _D("the log file cannot be opened for writing, nothing was installed : ")},
     {65, _D("the log file cannot be a file in the folders that the installation writes, nothing was installed : ")},
     {67, _D("the setup's journal was damaged and is kept as : ")},
+    {72, _D("the log file is not a log (a document, a program or not text), nothing was installed : ")},
+    {73, _D("the log file cannot be opened for writing, nothing was removed : ")},
+    {74, _D("the log file cannot be a file in the folders of the installation, nothing was removed : ")},
+    {75, _D("the log file is not a log (a document, a program or not text), nothing was removed : ")},
+    {76, _D("a newer version of vantrelDL is installed; nothing was done : ")},
+    {77, _D("A newer version of vantrelDL is installed : ")},
+    {78, _D("\r\n\r\nDo you want to replace it with this older version ?")},
 };
 
 const TextEntry germanUnattendedTexts[] = {
     {60, _D("vantrelDLSetup.exe [/S] [/LOG=Datei] [/ALLUSERS | /CURRENTUSER] [/NODESKTOPICON] [/NOSTARTMENU]\r\n")
-         _D("        [/START] [/LANG=en|de] [/D=Verzeichnis]\r\n\r\n")
+         _D("        [/START] [/LANG=en|de] [/ALLOWDOWNGRADE] [/CLOSEAPPLICATIONS [/NORESTARTAPPLICATIONS]]\r\n")
+         _D("        [/D=Verzeichnis]\r\n\r\n")
          _D("/S\tohne Fenster: was das Installationsprotokoll zeigt, geht in die Protokolldatei\r\n")
          _D("/D=Verzeichnis\tdas Installationsverzeichnis (vantrelDL kommt darunter), der letzte Schalter;\r\n")
          _D("\ter nimmt den Rest der Befehlszeile, Anf\u00fchrungszeichen sind freigestellt\r\n")
@@ -197,10 +211,13 @@ const TextEntry germanUnattendedTexts[] = {
          _D("/NOSTARTMENU\tkeine Start Menu Eintr\u00e4ge\r\n")
          _D("/START\tvantrelDL nach einer Installation ohne Fenster starten\r\n")
          _D("/LANG=en|de\tdie Sprache der Texte des Setups\r\n")
+         _D("/ALLOWDOWNGRADE\teine neuere installierte Version ersetzen\r\n")
+         _D("/CLOSEAPPLICATIONS\tein laufendes vantrelDL dieser Installation beenden und danach wieder starten\r\n")
+         _D("/NORESTARTAPPLICATIONS\tes nicht wieder starten\r\n")
          _D("/? oder /HELP\tdieser Text\r\n\r\n")
          _D("R\u00fcckgabewerte: 0 installiert, -1 vantrelDL l\u00e4uft, 1 abgebrochen, 2 Fehler bei der Installation,\r\n")
          _D("3 zu wenig Speicherplatz, 4 Verzeichnis abgelehnt, 5 falsche Befehlszeile, 6 Rechteerh\u00f6hung abgelehnt, ")
-         _D("7 Installationsprogramm besch\u00e4digt")},
+         _D("7 Installationsprogramm besch\u00e4digt, 9 eine neuere Version ist installiert")},
     {61, _D("unbekannter oder falsch platzierter Befehlszeilenschalter : ")},
     {62, _D("eine Installation f\u00fcr alle Benutzer (/ALLUSERS) ben\u00f6tigt Administratorrechte !")},
     {63, _D("---> FEHLER : vantrelDL konnte nicht in die Liste der installierten Programme eingetragen werden !")},
@@ -208,6 +225,15 @@ const TextEntry germanUnattendedTexts[] = {
     {65, _D("die Protokolldatei darf keine Datei in den Verzeichnissen sein, die die Installation schreibt, ")
          _D("es wurde nichts installiert : ")},
     {67, _D("das Journal des Setups war besch\u00e4digt und wird aufbewahrt als : ")},
+    {72, _D("die Protokolldatei ist kein Protokoll (ein Dokument, ein Programm oder kein Text), ")
+         _D("es wurde nichts installiert : ")},
+    {73, _D("die Protokolldatei kann nicht zum Schreiben ge\u00f6ffnet werden, es wurde nichts entfernt : ")},
+    {74, _D("die Protokolldatei darf keine Datei in den Verzeichnissen der Installation sein, es wurde nichts entfernt : ")},
+    {75, _D("die Protokolldatei ist kein Protokoll (ein Dokument, ein Programm oder kein Text), ")
+         _D("es wurde nichts entfernt : ")},
+    {76, _D("eine neuere Version von vantrelDL ist installiert; es wurde nichts getan : ")},
+    {77, _D("Eine neuere Version von vantrelDL ist installiert : ")},
+    {78, _D("\r\n\r\nM\u00f6chten Sie sie durch diese \u00e4ltere Version ersetzen ?")},
 };
 
 // Ids 80..81: the names that accessibility clients read for the wizard's two texts.

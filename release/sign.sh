@@ -70,6 +70,7 @@ elif [ -n "${SIGN_PFX:-}" ]; then
   if ! openssl pkcs12 -in "$SIGN_PFX" "${pass_args[@]}" -nokeys -clcerts -out "$work/cert.pem" >"$work/openssl.txt" 2>&1 &&
      ! openssl pkcs12 -legacy -in "$SIGN_PFX" "${pass_args[@]}" -nokeys -clcerts -out "$work/cert.pem" >>"$work/openssl.txt" 2>&1; then
     if grep -qi 'mac verify\|invalid password' "$work/openssl.txt"; then
+      [ -n "${SIGN_PASSWORD_FILE:-}" ] || fail "SIGN_PFX=$SIGN_PFX is protected by a password: set SIGN_PASSWORD_FILE to the file that holds it"
       fail "the password in SIGN_PASSWORD_FILE does not open SIGN_PFX=$SIGN_PFX"
     fi
     fail "SIGN_PFX=$SIGN_PFX is not a readable PKCS#12 file"
@@ -89,6 +90,7 @@ elif [ -n "${SIGN_CERT:-}" ] || [ -n "${SIGN_KEY:-}" ]; then
   fi
   if ! openssl pkey -in "$SIGN_KEY" "${pass_args[@]}" -noout >"$work/openssl.txt" 2>&1; then
     if grep -qi 'bad decrypt\|maybe wrong password\|bad password' "$work/openssl.txt"; then
+      [ -n "${SIGN_PASSWORD_FILE:-}" ] || fail "SIGN_KEY=$SIGN_KEY is protected by a password: set SIGN_PASSWORD_FILE to the file that holds it"
       fail "the password in SIGN_PASSWORD_FILE does not open SIGN_KEY=$SIGN_KEY"
     fi
     fail "SIGN_KEY=$SIGN_KEY is not a readable private key (PEM or DER)"

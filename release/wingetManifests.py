@@ -33,6 +33,7 @@ RESPONSES = {
     "exitBadCommandLine": "invalidParameter",
     "exitElevationRefused": "blockedByPolicy",  # all users without administrator rights
     "exitDamagedPayload": "custom",             # the downloaded setup is damaged: fetch it again
+    "exitNewerVersionInstalled": "downgrade",   # a newer version is installed; nothing was done
 }
 
 
@@ -80,6 +81,8 @@ def manifests(identity, sha256, url, codes):
                 "InstallLocation": "/D=<INSTALLPATH>",
                 "Log": '/LOG="<LOGPATH>"',
                 "Custom": scope_switch,
+                # An upgrade closes a running vantrelDL and starts it again afterwards.
+                "Upgrade": "/CLOSEAPPLICATIONS",
             },
         }
         if scope == "machine":

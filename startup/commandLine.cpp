@@ -57,7 +57,7 @@ std::wstring folderValue(std::wstring rest)
 bool SetupSwitches::anySwitch() const
 {
     return silent || help || folderGiven || !logFile.IsEmpty() || scope != Scope::Default || noDesktopIcon ||
-           noStartMenu || start || language != 0;
+           noStartMenu || start || language != 0 || allowDowngrade || closeApplications || noRestartApplications;
 }
 
 SetupSwitches parseSetupCommandLine(const UnicodeString& commandLine)
@@ -88,14 +88,19 @@ SetupSwitches parseSetupCommandLine(const UnicodeString& commandLine)
     while (!rest.empty() && isBlank(rest.back())) rest.pop_back();
     result.switchText = UnicodeString(rest.c_str());
 
+    // The first refused word is the one named; the words after it are still read, so that a
+    // refused silent run (/S anywhere) stays without windows.
+    auto refuse = [&](const std::wstring& word) {
+        if (result.error.IsEmpty()) result.error = UnicodeString(word.c_str());
+    };
     bool scopeGiven = false;
     auto setScope = [&](SetupSwitches::Scope scope, const std::wstring& word) {
-        if (scopeGiven && result.scope != scope) result.error = UnicodeString(word.c_str());
+        if (scopeGiven && result.scope != scope) refuse(word);
         result.scope = scope;
         scopeGiven = true;
     };
 
-    while (at < line.size() && result.error.IsEmpty()) {
+    while (at < line.size()) {
         skipBlanks(line, at);
         if (at >= line.size()) break;
         // /D= takes the rest of the line, also when the whole switch was put in quotes
@@ -113,7 +118,7 @@ SetupSwitches parseSetupCommandLine(const UnicodeString& commandLine)
         }
         size_t wordStart = at;
         std::wstring word = readWord(line, at);
-        if (word.empty() || word[0] != L'/') continue;  // not a switch
+        if (word.empty()) continue;
         std::wstring name = lower(word);
         size_t equals = name.find(L'=');
         std::wstring value = equals == std::wstring::npos ? std::wstring() : word.substr(equals + 1);
@@ -126,6 +131,9 @@ SetupSwitches parseSetupCommandLine(const UnicodeString& commandLine)
         else if (!hasValue && key == L"/nodesktopicon") result.noDesktopIcon = true;
         else if (!hasValue && key == L"/nostartmenu") result.noStartMenu = true;
         else if (!hasValue && key == L"/start") result.start = true;
+        else if (!hasValue && key == L"/allowdowngrade") result.allowDowngrade = true;
+        else if (!hasValue && key == L"/closeapplications") result.closeApplications = true;
+        else if (!hasValue && key == L"/norestartapplications") result.noRestartApplications = true;
         else if (hasValue && key == L"/log" && !value.empty()) {
             result.logFile = UnicodeString(value.c_str());
             result.logWordAt = static_cast<int>(wordStart - restAt);
@@ -133,7 +141,7 @@ SetupSwitches parseSetupCommandLine(const UnicodeString& commandLine)
         }
         else if (hasValue && key == L"/lang" && lower(value) == L"en") result.language = 0x0409;
         else if (hasValue && key == L"/lang" && lower(value) == L"de") result.language = 0x0407;
-        else result.error = UnicodeString(line.substr(wordStart, at - wordStart).c_str());
+        else refuse(line.substr(wordStart, at - wordStart));
     }
     return result;
 }

@@ -9,7 +9,9 @@
 struct SetupSwitches {
     enum class Scope { Default, AllUsers, CurrentUser };
 
-    bool relaunched = false;   // the first argument is "second" (any letter case)
+    // The first argument is "second" (any letter case). Start-up trusts it only in a process
+    // that holds a full administrator token; elsewhere it is a first start.
+    bool relaunched = false;
     bool silent = false;       // /S: no window at all
     bool help = false;         // /? or /HELP
     bool folderGiven = false;  // /D=<folder>, taken to the end of the command line
@@ -20,6 +22,9 @@ struct SetupSwitches {
     bool noStartMenu = false;      // /NOSTARTMENU
     bool start = false;            // /START: start the program after a silent installation
     LCID language = 0;             // /LANG=en|de as a locale id; 0: the system's language
+    bool allowDowngrade = false;         // /ALLOWDOWNGRADE: install over a newer version
+    bool closeApplications = false;      // /CLOSEAPPLICATIONS: ask a running vantrelDL to close
+    bool noRestartApplications = false;  // /NORESTARTAPPLICATIONS: do not start it again afterwards
     // Everything after the program name (after the relaunch words in a relaunched
     // instance), as typed: what a relaunch passes on.
     UnicodeString switchText;
@@ -35,8 +40,8 @@ struct SetupSwitches {
 };
 
 // Parses a whole command line as GetCommandLineW gives it (the program name first).
-// Words that do not start with "/" are not switches and are passed over, as they always
-// were; a word that starts with "/" must be a known switch.
+// Every word after the program's name (and after the relaunch words, which count only
+// as the first ones) must be a known switch; anything else ("-S", a stray word) is refused.
 SetupSwitches parseSetupCommandLine(const UnicodeString& commandLine);
 
 // Makes /LOG= a full path, read against this process's current folder, in `logFile` and in

@@ -8,6 +8,8 @@
 #include "wizard/mainDlg.h"
 #include "wizard/silentRun.h"
 #include "startup/unattended.h"
+#include "wizard/downgradeCheck.h"
+#include "startup/closeApplications.h"
 
 #include "Forms.h"
 #include "SilentUI.h"
@@ -120,6 +122,17 @@ void StartupPlatform::showMessage(const UnicodeString& text, bool error)
     MessageDlg(text, error ? mtError : mtInformation, {mbOK}, 0);
 }
 
+UnicodeString StartupPlatform::newerInstalledVersion(bool allUsers) { return ::newerInstalledVersion(allUsers); }
+std::vector<RunningProgram> StartupPlatform::closeApplications(const SetupSwitches& switches)
+{
+    return closePrograms(programsRunningFrom(installationFolders(switches)), closeApplicationsLimitMs);
+}
+void StartupPlatform::restartApplications(const std::vector<RunningProgram>& programs) { restartPrograms(programs); }
+bool StartupPlatform::askReplaceNewerVersion(const UnicodeString& installedVersion)
+{
+    return ::askReplaceNewerVersion(installedVersion);
+}
+
 namespace {
 
 // The log of a run without windows: /LOG= when it may be the log, else the default log and
@@ -181,25 +194,23 @@ LevelChoice endedWith(int exitCode)
     return choice;
 }
 
-// Starts the elevated copy: a run without windows waits for it and takes its exit code.
+// Starts the elevated copy. With switches (a silent run, or a wizard that a script or a
+// shortcut started) this process waits for it and ends with its exit code, so that the
+// caller learns how the installation ended; the plain wizard hands over and ends with 0.
 // Not ended when the relaunch failed or was refused.
 LevelChoice relaunchElevated(StartupPlatform& platform, const SetupSwitches& switches)
 {
-    if (switches.silent) {
+    if (switches.anySwitch()) {
         DWORD code = 0;
         UnicodeString parameters = _D("second paramStr version user environ ") + switches.switchText;
         if (platform.runElevatedAndWait(parameters, code)) {
             write2logFile(_D("_tWinMain(): end"), false);
             return endedWith(static_cast<int>(code));
         }
-    } else {
-        // The switches go with the relaunch, after its own words.
-        UnicodeString lastWord = switches.switchText.IsEmpty() ? UnicodeString() : _D("environ ") + switches.switchText;
-        if (platform.runElevated(UnicodeString(), UnicodeString(), UnicodeString(), UnicodeString(), UnicodeString(),
-                                 lastWord)) {
-            write2logFile(_D("_tWinMain(): end"), false);
-            return endedWith(exitNormal);
-        }
+    } else if (platform.runElevated(UnicodeString(), UnicodeString(), UnicodeString(), UnicodeString(),
+                                    UnicodeString(), UnicodeString())) {
+        write2logFile(_D("_tWinMain(): end"), false);
+        return endedWith(exitNormal);
     }
     write2logFile(_D("_tWinMain():runElevated() returned false"), false);
     return LevelChoice();
@@ -233,6 +244,17 @@ LevelChoice firstStartWithUac(StartupPlatform& platform, const SetupSwitches& sw
     return hereWith(installHere ? privAllUsers : privNormalUser);
 }
 
+// The relaunch marker is typed as easily as any word: it counts only in a process that holds
+// a full administrator token, which the elevated relaunch does. Anywhere else the start is a
+// first start by that user.
+bool relaunchMarkerTrusted(StartupPlatform& platform)
+{
+    TOKEN_ELEVATION_TYPE elevationType = TokenElevationTypeLimited;
+    int isAdmin = 0;
+    const int answer = platform.getProcessElevation(&elevationType, &isAdmin);
+    return silentStartFor(answer, elevationType, isAdmin) == SilentStart::installHere;
+}
+
 LevelChoice choosePrivilegeLevel(StartupPlatform& platform, const SetupSwitches& switches)
 {
     if (platform.getWinVersion() < m_osVersion::osWin2003) {
@@ -245,14 +267,33 @@ LevelChoice choosePrivilegeLevel(StartupPlatform& platform, const SetupSwitches&
     int count = platform.paramCount();
     for (int i = 0; i < count; ++i)
         write2logFile(_D("_tWinMain():_tWinMain start, ParamStr( ") + UnicodeString(i) + _D(") = ") + platform.paramStr(i), false);
-    if (switches.relaunched) {
+    if (switches.relaunched && relaunchMarkerTrusted(platform)) {
         write2logFile(_D("_tWinMain():ENV_MUTEX exists -> second run"), false);
         write2logFile(_D("_tWinMain():call runSetup()"), false);
         return hereWith(privAllUsers);
     }
-    // A silent installation for the current user needs no elevation.
-    if (switches.silent && switches.scope == SetupSwitches::Scope::CurrentUser) return hereWith(privNormalUser);
+    // An installation for the current user needs no elevation, with windows or without.
+    if (switches.scope == SetupSwitches::Scope::CurrentUser) return hereWith(privNormalUser);
     return firstStartWithUac(platform, switches);
+}
+
+// No silent downgrade: over a newer installation a silent run ends without doing anything,
+// the wizard asks first (its "no" ends it as "cancel" would). /ALLOWDOWNGRADE lets both go on.
+// Returns the exit code, or -2 to go on.
+const int goOn = -2;
+int downgradeAnswer(StartupPlatform& platform, const SetupSwitches& switches, privileges level, bool withSwitches,
+                    TAppLog& log)
+{
+    if (switches.allowDowngrade) return goOn;
+    const bool allUsers = level == privAllUsers && switches.scope != SetupSwitches::Scope::CurrentUser;
+    const UnicodeString installed = platform.newerInstalledVersion(allUsers);
+    if (installed.IsEmpty()) return goOn;
+    if (switches.silent) {
+        log.entry(true, stringResList[idNewerVersionInstalled] + installed);
+        return exitNewerVersionInstalled;
+    }
+    if (platform.askReplaceNewerVersion(installed)) return goOn;
+    return withSwitches ? exitCancelled : exitNormal;
 }
 
 // The wizard or the run without windows at `level`; returns the exit code.
@@ -265,6 +306,8 @@ int runAtLevel(StartupPlatform& platform, const SetupSwitches& switches, privile
         else platform.showMessage(stringResList[idAllUsersNeedAdministrator], true);
         return exitElevationRefused;
     }
+    const int downgrade = downgradeAnswer(platform, switches, level, withSwitches, log);
+    if (downgrade != goOn) return downgrade;
     if (!withSwitches) {
         platform.runSetup(level);
         return setupExitCode();
@@ -294,18 +337,27 @@ int setupMain(StartupPlatform& platform)
     TSilentModalUI silentUI([&log](bool error, const UnicodeString& text) { log.entry(error, text); });
     std::unique_ptr<ScopedModalUI> silentScope;
     if (silent) silentScope = std::make_unique<ScopedModalUI>(&silentUI);
-    auto ending = [&](int code) {
+    auto endingLogged = [&](int code) {
         if (silent) log.info(_D("vantrelDLSetup: exit code ") + UnicodeString(code) + _D(", log ") + logChoice.file);
         return code;
     };
 
-    if (!switches.error.IsEmpty() || switches.help) return ending(answerUsage(platform, switches, log));
+    if (!switches.error.IsEmpty() || switches.help) return endingLogged(answerUsage(platform, switches, log));
     if (logChoice.refusal != 0) {
         log.entry(true, stringResList[logChoice.refusal] + switches.logFile);
-        return ending(exitBadCommandLine);
+        return endingLogged(exitBadCommandLine);
     }
     if (silent) log.info(_D("vantrelDLSetup: start ") + switches.switchText);
 
+    // /CLOSEAPPLICATIONS: the programs of this installation are asked to close first; those
+    // that ended start again after a successful run, and after a refusal that changed nothing.
+    std::vector<RunningProgram> closed;
+    if (switches.closeApplications) closed = platform.closeApplications(switches);
+    auto ending = [&](int code) {
+        if ((code == exitNormal || code == exitRunningCopy) && !closed.empty() && !switches.noRestartApplications)
+            platform.restartApplications(closed);
+        return endingLogged(code);
+    };
     if (!platform.verifyRunningProcesses()) return ending(exitRunningCopy);
 
     write2logFile(_D("---------------------------------------------------------------------------\n\n"), false);

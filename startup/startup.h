@@ -4,6 +4,7 @@
 
 #include "UString.h"
 #include "setupstate/privileges.h"
+#include "startup/closeApplications.h"
 #include "startup/commandLine.h"
 #include "startup/osVersion.h"
 #include "winutil/hostFiles.h"
@@ -11,6 +12,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <vector>
 
 extern UnicodeString iniFileName;  // the setup program's path with ".ini"
 extern UnicodeString errFileName;  // the setup program's path with ".err"
@@ -50,6 +52,16 @@ public:
     virtual int runSetupWithSwitches(privileges level, const SetupSwitches& switches);
     // A message box (the usage text, a refused command line).
     virtual void showMessage(const UnicodeString& text, bool error);
+
+    // Upgrades (wizard/downgradeCheck.h): the version of a newer installation that a run of
+    // this scope would replace (empty: none), and the wizard's question whether it may.
+    virtual UnicodeString newerInstalledVersion(bool allUsers);
+    virtual bool askReplaceNewerVersion(const UnicodeString& installedVersion);
+    // /CLOSEAPPLICATIONS (startup/closeApplications.h): asks the vantrelDL programs that run
+    // from the installation's folders to close and waits for them; the paths of those that
+    // ended. Then starts them again.
+    virtual std::vector<RunningProgram> closeApplications(const SetupSwitches& switches);
+    virtual void restartApplications(const std::vector<RunningProgram>& programs);
 };
 
 // The entry: returns the exit code (setupstate/exitCodes.h): -1 after a running-copy refusal;

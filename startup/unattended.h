@@ -13,12 +13,7 @@
 UnicodeString unattendedLogFile(const SetupSwitches& switches);
 
 // Why a silent run may not write its log to `fullName` (a full path): the string id of the
-// refusal, 0 when it may. Refused: a file in or below a folder named compID\progID (an
-// installation's program, data and start-menu folders, whose files a run installs, replaces
-// or deletes), the desktop link, also when reached through another name of the file or of a
-// folder above it (idLogInInstallation); a file that cannot be opened for appending: a folder,
-// a missing folder, no rights, a link or a second name of a file (idLogNotWritable). A
-// missing file is made, empty.
+// refusal (winutil/logFileRules.h says which files are refused), 0 when it may.
 int logFileRefusal(const UnicodeString& fullName);
 
 // The exit code of an installation that ended this way.

@@ -22,13 +22,19 @@ struct Case {
 };
 
 const Case cases[] = {
-    // No switch: the wizard as always, also with words that are not switches.
+    // No switch: the wizard as always.
     {L"C:\\dl\\vantrelDLSetup.exe", nullptr, false, false, false, nullptr, L"", Scope::Default, false, false, false, 0, L""},
-    {L"\"C:\\my dl\\vantrelDLSetup.exe\" whatever", nullptr, false, false, false, nullptr, L"", Scope::Default, false, false, false, 0, L"whatever"},
+    // A word that is not a switch is refused, wherever it stands, however much it looks like one.
+    {L"\"C:\\my dl\\vantrelDLSetup.exe\" whatever", L"whatever", false, false, false, nullptr, L"", Scope::Default, false, false, false, 0, nullptr},
+    {L"setup.exe -S", L"-S", false, false, false, nullptr, L"", Scope::Default, false, false, false, 0, nullptr},
+    {L"setup.exe /S -S", L"-S", false, true, false, nullptr, L"", Scope::Default, false, false, false, 0, nullptr},
+    {L"setup.exe /S \\S", L"\\S", false, true, false, nullptr, L"", Scope::Default, false, false, false, 0, nullptr},
+    {L"setup.exe second paramStr version user environ /S extra", L"extra", true, true, false, nullptr, L"", Scope::Default, false, false, false, 0, nullptr},
     // The relaunch marker in any letter case, only as the first argument.
     {L"setup.exe SECOND paramStr version user environ", nullptr, true, false, false, nullptr, L"", Scope::Default, false, false, false, 0, L""},
     {L"setup.exe Second", nullptr, true, false, false, nullptr, L"", Scope::Default, false, false, false, 0, L""},
-    {L"setup.exe first second", nullptr, false, false, false, nullptr, L"", Scope::Default, false, false, false, 0, L"first second"},
+    {L"setup.exe first second", L"first", false, false, false, nullptr, L"", Scope::Default, false, false, false, 0, nullptr},
+    {L"setup.exe /S second", L"second", false, true, false, nullptr, L"", Scope::Default, false, false, false, 0, nullptr},
     // The relaunch passes the switches on after its own words.
     {L"setup.exe second paramStr version user environ /S /d=C:\\x y", nullptr, true, true, false, L"C:\\x y", L"", Scope::Default, false, false, false, 0, L"/S /d=C:\\x y"},
     // Every switch, in any letter case, in any order.
@@ -88,7 +94,8 @@ TEST(CommandLine, UsageNamesEverySwitchAndExitCodeInBothLanguages)
         createStringResFor(locale);
         UnicodeString usage = setupUsageText();
         for (const wchar_t* word : {L"/S", L"/D=", L"/LOG=", L"/ALLUSERS", L"/CURRENTUSER", L"/NODESKTOPICON",
-                                    L"/NOSTARTMENU", L"/START", L"/LANG=en|de", L"/?", L"/HELP", L"-1", L"7"})
+                                    L"/NOSTARTMENU", L"/START", L"/LANG=en|de", L"/?", L"/HELP", L"/ALLOWDOWNGRADE",
+                                    L"/CLOSEAPPLICATIONS", L"/NORESTARTAPPLICATIONS", L"-1", L"7", L"9 "})
             EXPECT_GT(usage.Pos(word), 0) << UnicodeString(word).toUtf8() << " in " << std::hex << locale;
     }
     createStringResFor(0x0409);
@@ -131,4 +138,31 @@ TEST(CommandLine, PathSwitchesAreExpandedOnceForTheRelaunch)
         SetCurrentDirectoryW(L"C:\\windows\\system32");
     }
     SetCurrentDirectoryW(previous);
+}
+
+// The switches of upgrades: each on its own, in any letter case; each makes a command line
+// with switches; none takes a value.
+TEST(CommandLine, UpgradeSwitches)
+{
+    struct Case {
+        const wchar_t* line;
+        const wchar_t* error;
+        bool allowDowngrade, closeApplications, noRestart;
+    } upgradeCases[] = {
+        {L"setup.exe /ALLOWDOWNGRADE", L"", true, false, false},
+        {L"setup.exe /S /closeApplications", L"", false, true, false},
+        {L"setup.exe /CLOSEAPPLICATIONS /NoRestartApplications", L"", false, true, true},
+        {L"setup.exe /NORESTARTAPPLICATIONS", L"", false, false, true},
+        {L"setup.exe /ALLOWDOWNGRADE=1", L"/ALLOWDOWNGRADE=1", false, false, false},
+        {L"setup.exe /CLOSEAPPLICATION", L"/CLOSEAPPLICATION", false, false, false},
+    };
+    for (const Case& c : upgradeCases) {
+        SCOPED_TRACE(UnicodeString(c.line).toUtf8());
+        SetupSwitches s = parseSetupCommandLine(c.line);
+        EXPECT_EQ(s.error, UnicodeString(c.error));
+        EXPECT_EQ(s.allowDowngrade, c.allowDowngrade);
+        EXPECT_EQ(s.closeApplications, c.closeApplications);
+        EXPECT_EQ(s.noRestartApplications, c.noRestart);
+        EXPECT_TRUE(s.anySwitch() || !s.error.IsEmpty());
+    }
 }

@@ -3,6 +3,7 @@
 
 #include "startup/startup.h"
 #include "startup/directRun.h"
+#include "startup/closeApplications.h"
 #include "language/stringRes.h"
 #include "startup/unattended.h"
 #include "tests/support/ScriptedModalUI.h"
@@ -36,7 +37,23 @@ public:
     int elevationQueries = 0;
 
     void createStringRes() override { createStringResFor(0x0409); }
-    bool verifyRunningProcesses() override { return !runningCopy; }
+    bool verifyRunningProcesses() override
+    {
+        events.push_back(_D("check"));
+        return !runningCopy;
+    }
+    // /CLOSEAPPLICATIONS: what closing ended (and what runs on), what was started again.
+    std::vector<RunningProgram> closable;
+    std::vector<UnicodeString> events;
+    std::vector<RunningProgram> closeApplications(const SetupSwitches&) override
+    {
+        events.push_back(_D("close"));
+        return closable;
+    }
+    void restartApplications(const std::vector<RunningProgram>& programs) override
+    {
+        for (const RunningProgram& program : programs) events.push_back(_D("restart ") + program.imagePath);
+    }
     m_osVersion::osVersion getWinVersion() override { return version; }
     int paramCount() override { return static_cast<int>(args.size()); }
     UnicodeString paramStr(int index) override
@@ -74,10 +91,12 @@ public:
         exitCode = elevatedExitCode;
         return elevatedRunStarts;
     }
+    int silentExitCode = 0;
     int runSilentSetup(privileges level, const SetupSwitches&, const UnicodeString&) override
     {
         silentLevels.push_back(level);
-        return 0;
+        events.push_back(_D("install"));
+        return silentExitCode;
     }
     int runSetupWithSwitches(privileges level, const SetupSwitches&) override
     {
@@ -85,6 +104,22 @@ public:
         return 0;
     }
     void showMessage(const UnicodeString& text, bool) override { messages.push_back(text); }
+    // Upgrades: a newer installation's version (empty: none), which scopes were asked, the answer.
+    UnicodeString newerVersion;
+    std::vector<bool> versionScopes;
+    bool replaceNewer = false;
+    int downgradeQuestions = 0;
+    UnicodeString newerInstalledVersion(bool allUsers) override
+    {
+        versionScopes.push_back(allUsers);
+        return newerVersion;
+    }
+    bool askReplaceNewerVersion(const UnicodeString& installed) override
+    {
+        ++downgradeQuestions;
+        EXPECT_EQ(installed, newerVersion);
+        return replaceNewer;
+    }
     UnicodeString commandLine() override
     {
         UnicodeString line = _D("\"C:\\setup\\vantrelDLSetup.exe\"");
@@ -116,10 +151,6 @@ TEST(Entry, DecidesBetweenRelaunchAndDirectStart)
         {"refused relaunch runs at level 0", osWin8, {}, 1, 1, false, 1, {0}},
         {"standard user", osWinFrom8, {}, 1, 0, true, 0, {0}},
         {"no token answer", osWin7, {}, 0, 1, true, 0, {0}},
-        {"relaunched instance", osWin7, {_D("second"), _D("paramStr")}, 1, 0, true, 0, {1}},
-        {"marker in upper case", osWin8, {_D("SECOND")}, 0, 0, true, 0, {1}},
-        {"marker in mixed case", osWin8, {_D("Second")}, 0, 0, true, 0, {1}},
-        {"marker only counts first", osWin7, {_D("first"), _D("second")}, 1, 1, true, 1, {}},
         {"marker on an old system is ignored", osWinXP, {_D("second")}, 1, 0, true, 0, {0}},
     };
     for (const Case& c : cases) {
@@ -129,6 +160,41 @@ TEST(Entry, DecidesBetweenRelaunchAndDirectStart)
         platform.elevationResult = c.elevationResult;
         platform.admin = c.admin;
         platform.relaunchAccepted = c.relaunchAccepted;
+        EXPECT_EQ(setupMain(platform), 0) << c.name;
+        EXPECT_EQ(platform.relaunches, c.expectedRelaunches) << c.name;
+        EXPECT_EQ(platform.setupLevels, c.expectedLevels) << c.name;
+    }
+}
+
+// The relaunch marker ("second", any letter case, as the first argument only) counts only in
+// a process that holds a full administrator token, as the elevated relaunch does. Anywhere
+// else it is a first start by that user: a standard user installs for himself, an
+// administrator's filtered token relaunches elevated.
+TEST(Entry, TheRelaunchMarkerNeedsAFullAdministratorToken)
+{
+    struct Case {
+        const char* name;
+        std::vector<UnicodeString> args;
+        int elevationResult, admin;
+        TOKEN_ELEVATION_TYPE type;
+        int expectedRelaunches;
+        std::vector<int> expectedLevels;
+    } cases[] = {
+        {"elevated relaunch", {_D("second"), _D("paramStr")}, 1, 1, TokenElevationTypeFull, 0, {1}},
+        {"marker in upper case, elevated", {_D("SECOND")}, 1, 1, TokenElevationTypeFull, 0, {1}},
+        {"marker in mixed case, no split token", {_D("Second")}, 1, 1, TokenElevationTypeDefault, 0, {1}},
+        {"typed by a standard user", {_D("second")}, 1, 0, TokenElevationTypeDefault, 0, {0}},
+        {"typed by a standard user, filtered token", {_D("second")}, 1, 0, TokenElevationTypeLimited, 0, {0}},
+        {"no answer from the token", {_D("second")}, 0, 1, TokenElevationTypeFull, 0, {0}},
+        {"an administrator's filtered token relaunches", {_D("second"), _D("paramStr"), _D("version"), _D("user"),
+         _D("environ")}, 1, 1, TokenElevationTypeLimited, 1, {}},
+    };
+    for (const Case& c : cases) {
+        FakePlatform platform;
+        platform.args = c.args;
+        platform.elevationResult = c.elevationResult;
+        platform.admin = c.admin;
+        platform.elevationType = c.type;
         EXPECT_EQ(setupMain(platform), 0) << c.name;
         EXPECT_EQ(platform.relaunches, c.expectedRelaunches) << c.name;
         EXPECT_EQ(platform.setupLevels, c.expectedLevels) << c.name;
@@ -159,12 +225,17 @@ TEST(Entry, UnattendedDecisions)
          {_D("second paramStr version user environ /S /ALLUSERS")}, {}, {}, _D(""), 0},
         {"silent standard user, all users asked", {_D("/S"), _D("/ALLUSERS")}, 0, true, 6, {}, {}, {}, _D(""), 0},
         {"silent standard user", {_D("/S")}, 0, true, 0, {}, {0}, {}, _D(""), 0},
-        {"the relaunched silent instance", {_D("second"), _D("paramStr"), _D("version"), _D("user"), _D("environ"), _D("/S")},
-         0, true, 0, {}, {1}, {}, _D(""), 0},
-        {"wizard with switches: the relaunch takes them", {_D("/LANG=de"), _D("/NOSTARTMENU")}, 1, true, 0, {}, {}, {},
-         _D("environ /LANG=de /NOSTARTMENU"), 0},
-        {"wizard with switches, relaunch refused", {_D("/NOSTARTMENU")}, 1, false, 0, {}, {}, {0},
-         _D("environ /NOSTARTMENU"), 0},
+        {"a standard user's marker: a first start of that user", {_D("second"), _D("paramStr"), _D("version"),
+         _D("user"), _D("environ"), _D("/S")}, 0, true, 0, {}, {0}, {}, _D(""), 0},
+        {"wizard with switches: waits for the relaunch and ends with its code", {_D("/LANG=de"), _D("/NOSTARTMENU")},
+         1, true, 7, {_D("second paramStr version user environ /LANG=de /NOSTARTMENU")}, {}, {}, _D(""), 0},
+        {"wizard with switches, relaunch refused", {_D("/NOSTARTMENU")}, 1, false, 0,
+         {_D("second paramStr version user environ /NOSTARTMENU")}, {}, {0}, _D(""), 0},
+        {"wizard for the current user: no elevation", {_D("/CURRENTUSER")}, 1, true, 0, {}, {}, {0}, _D(""), 0},
+        {"a word that is no switch: told, nothing runs", {_D("-S")}, 1, true, 5, {}, {}, {}, _D(""), 1},
+        {"a stray word before the switches", {_D("install"), _D("/S")}, 1, true, 5, {}, {}, {}, _D(""), 0},
+        {"the marker after another word", {_D("first"), _D("second")}, 1, true, 5, {}, {}, {}, _D(""), 1},
+        {"silent, a word that is no switch", {_D("/S"), _D("-quiet")}, 1, true, 5, {}, {}, {}, _D(""), 0},
         {"bad switch: told, nothing runs", {_D("/X")}, 1, true, 5, {}, {}, {}, _D(""), 1},
         {"bad switch, silent: nothing shown", {_D("/S"), _D("/X")}, 1, true, 5, {}, {}, {}, _D(""), 0},
         {"usage", {_D("/?")}, 1, true, 0, {}, {}, {}, _D(""), 1},
@@ -186,6 +257,113 @@ TEST(Entry, UnattendedDecisions)
         EXPECT_EQ(static_cast<int>(platform.messages.size()), c.messages) << c.name;
     }
     createStringResFor(0x0409);
+}
+
+// Over a newer installation a silent run ends with 9 and nothing run, the wizard asks first
+// (no: ended as "cancel" ends it). /ALLOWDOWNGRADE goes on unasked; no newer installation:
+// nothing changes. The entry asked is the one of the scope that the run replaces.
+TEST(Entry, NoSilentDowngrade)
+{
+    struct Case {
+        const char* name;
+        std::vector<UnicodeString> args;
+        UnicodeString newer;
+        bool yes;
+        int exitCode;
+        std::vector<int> silentLevels, wizardLevels, plainLevels;
+        int questions;
+        std::vector<bool> scopes;
+    } cases[] = {
+        {"silent, no newer installation", {_D("/S")}, _D(""), false, 0, {1}, {}, {}, 0, {true}},
+        {"silent over a newer installation", {_D("/S")}, _D("9.9.9.9"), false, 9, {}, {}, {}, 0, {true}},
+        {"silent per user over a newer one", {_D("/S"), _D("/CURRENTUSER")}, _D("9.9.9.9"), false, 9, {}, {}, {}, 0, {false}},
+        {"silent, downgrade allowed", {_D("/S"), _D("/ALLOWDOWNGRADE")}, _D("9.9.9.9"), false, 0, {1}, {}, {}, 0, {}},
+        {"wizard over a newer one, no", {}, _D("9.9.9.9"), false, 0, {}, {}, {}, 1, {true}},
+        {"wizard over a newer one, yes", {}, _D("9.9.9.9"), true, 0, {}, {}, {1}, 1, {true}},
+        {"wizard with switches, no: cancelled", {_D("/NOSTARTMENU")}, _D("9.9.9.9"), false, 1, {}, {}, {}, 1, {true}},
+        {"wizard with switches, yes", {_D("/NOSTARTMENU")}, _D("9.9.9.9"), true, 0, {}, {1}, {}, 1, {true}},
+        {"wizard, downgrade allowed: no question", {_D("/ALLOWDOWNGRADE")}, _D("9.9.9.9"), false, 0, {}, {1}, {}, 0, {}},
+        {"wizard, no newer installation: no question", {}, _D(""), false, 0, {}, {}, {1}, 0, {true}},
+    };
+    for (const Case& c : cases) {
+        FakePlatform platform;
+        // The process that installs: an elevated relaunch (or a full token: no relaunch).
+        platform.args = {_D("second"), _D("paramStr"), _D("version"), _D("user"), _D("environ")};
+        platform.args.insert(platform.args.end(), c.args.begin(), c.args.end());
+        platform.admin = 1;
+        platform.elevationType = TokenElevationTypeFull;
+        platform.newerVersion = c.newer;
+        platform.replaceNewer = c.yes;
+        EXPECT_EQ(setupMain(platform), c.exitCode) << c.name;
+        EXPECT_EQ(platform.silentLevels, c.silentLevels) << c.name;
+        EXPECT_EQ(platform.switchedWizardLevels, c.wizardLevels) << c.name;
+        EXPECT_EQ(platform.setupLevels, c.plainLevels) << c.name;
+        EXPECT_EQ(platform.downgradeQuestions, c.questions) << c.name;
+        EXPECT_EQ(platform.versionScopes, c.scopes) << c.name;
+    }
+}
+
+// /CLOSEAPPLICATIONS: the installation's running programs are asked to close before the
+// running-copy check; those that ended are started again after a successful run (and after
+// a refusal, which changed nothing), unless /NORESTARTAPPLICATIONS. Without the switch
+// nothing is closed: the running copy refuses as it always did.
+TEST(Entry, ClosesAndRestartsTheApplication)
+{
+    const UnicodeString app = _D("C:\\x\\Tarnwick IT Solutions LTD\\vantrelDL\\vantrelDL.exe");
+    struct Case {
+        const char* name;
+        std::vector<UnicodeString> args;
+        bool closes, stillRunning;
+        int runCode, exitCode;
+        std::vector<UnicodeString> events;
+    } cases[] = {
+        {"no switch: nothing closed", {_D("/S")}, true, false, 0, 0, {_D("check"), _D("install")}},
+        {"no switch, running: refused", {_D("/S")}, true, true, 0, -1, {_D("check")}},
+        {"closed, installed, started again", {_D("/S"), _D("/CLOSEAPPLICATIONS")}, true, false, 0, 0,
+         {_D("close"), _D("check"), _D("install"), _D("restart ") + app}},
+        {"closed, not started again", {_D("/S"), _D("/CLOSEAPPLICATIONS"), _D("/NORESTARTAPPLICATIONS")}, true, false, 0, 0,
+         {_D("close"), _D("check"), _D("install")}},
+        {"closed, the run failed: not started", {_D("/S"), _D("/CLOSEAPPLICATIONS")}, true, false, 2, 2,
+         {_D("close"), _D("check"), _D("install")}},
+        {"would not close: refused as without the switch", {_D("/S"), _D("/CLOSEAPPLICATIONS")}, false, true, 0, -1,
+         {_D("close"), _D("check")}},
+        {"a bad command line closes nothing", {_D("/S"), _D("/CLOSEAPPLICATIONS"), _D("-x")}, true, false, 0, 5, {}},
+    };
+    for (const Case& c : cases) {
+        FakePlatform platform;
+        platform.args = c.args;
+        platform.admin = 1;
+        platform.elevationType = TokenElevationTypeFull;
+        if (c.closes) platform.closable = {RunningProgram{1234, app, nullptr}};
+        platform.runningCopy = c.stillRunning;
+        platform.silentExitCode = c.runCode;
+        EXPECT_EQ(setupMain(platform), c.exitCode) << c.name;
+        EXPECT_EQ(platform.events, c.events) << c.name;
+    }
+}
+
+// Which running programs belong to the installation: vantrelDL.exe directly in one of its
+// folders, in any letter case; the folders come from /D= and the installed-programs entries.
+TEST(CloseApplications, OnlyTheInstallationsProgram)
+{
+    const std::vector<UnicodeString> folders = {_D("C:\\Apps\\Tarnwick IT Solutions LTD\\vantrelDL\\"),
+                                                _D("D:\\other\\vantrelDL")};
+    const struct Case {
+        const wchar_t* path;
+        bool ours;
+    } cases[] = {
+        {L"C:\\Apps\\Tarnwick IT Solutions LTD\\vantrelDL\\vantrelDL.exe", true},
+        {L"c:\\apps\\tarnwick it solutions ltd\\VANTRELDL\\VANTRELDL.EXE", true},
+        {L"D:\\other\\vantrelDL\\vantrelDL.exe", true},
+        {L"C:\\Apps\\Tarnwick IT Solutions LTD\\vantrelDL\\sub\\vantrelDL.exe", false},
+        {L"C:\\Elsewhere\\vantrelDL.exe", false},
+        {L"C:\\Apps\\Tarnwick IT Solutions LTD\\vantrelDL\\vantrelDLUninst.exe", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(runsFromInstallation(c.path, folders), c.ours) << UnicodeString(c.path).toUtf8();
+    SetupSwitches switches = parseSetupCommandLine(_D("setup.exe /S /D=E:\\Tools"));
+    const std::vector<UnicodeString> found = installationFolders(switches);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found[0], UnicodeString(_D("E:\\Tools\\Tarnwick IT Solutions LTD\\vantrelDL\\")));
 }
 
 namespace {
@@ -300,9 +478,10 @@ TEST(Entry, TracesAnAdministratorsFirstStart)
 {
     TraceRecorder trace;
     FakePlatform platform;
-    platform.args = {_D("install")};
+    platform.args = {_D("/NOSTARTMENU")};
     platform.admin = 1;
     platform.relaunchAccepted = false;
+    platform.elevatedRunStarts = false;
     setupMain(platform);
     const std::vector<UnicodeString> expected = {
         _D("---------------------------------------------------------------------------\n\n"),
@@ -324,12 +503,14 @@ TEST(Entry, TracesTheRelaunchedInstance)
     TraceRecorder trace;
     FakePlatform platform;
     platform.args = {_D("second"), _D("paramStr"), _D("version"), _D("user"), _D("environ")};
+    platform.admin = 1;
+    platform.elevationType = TokenElevationTypeFull;
     setupMain(platform);
     ASSERT_EQ(trace.lines.size(), 2u + 5u + 3u);
     EXPECT_EQ(trace.lines[6], UnicodeString(_D("_tWinMain():_tWinMain start, ParamStr( 4) = user")));
     EXPECT_EQ(trace.lines[7], UnicodeString(_D("_tWinMain():ENV_MUTEX exists -> second run")));
     EXPECT_EQ(trace.lines[8], UnicodeString(_D("_tWinMain():call runSetup()")));
-    EXPECT_EQ(platform.elevationQueries, 0);
+    EXPECT_EQ(platform.elevationQueries, 1) << "the marker is checked against the token";
 }
 
 // What GetProcessElevation can answer, and where a silent first start installs.
@@ -369,7 +550,7 @@ TEST(DirectRun, SilentFullTokenInstallsWithoutRelaunch)
         {"silent, SYSTEM", {_D("/S"), _D("/ALLUSERS")}, TokenElevationTypeDefault, 0, 0, {1}},
         {"silent, filtered token relaunches", {_D("/S")}, TokenElevationTypeLimited, 0, 1, {}},
         {"wizard, full token still relaunches", {}, TokenElevationTypeFull, 1, 0, {}},
-        {"wizard with switches, full token still relaunches", {_D("/NOSTARTMENU")}, TokenElevationTypeFull, 1, 0, {}},
+        {"wizard with switches, full token still relaunches and waits", {_D("/NOSTARTMENU")}, TokenElevationTypeFull, 0, 1, {}},
     };
     for (const Case& c : cases) {
         FakePlatform platform;

@@ -21,8 +21,9 @@ constexpr unsigned long german = 0x0407;
 constexpr unsigned long englishUs = 0x0409;
 // The 43 texts of the wizard and the message boxes, the 19 of the installation's checks
 // and undo (ids 40..58), the 6 of unattended installations (ids 60..65), the damaged
-// journal (id 67) and the 2 names for accessibility clients (ids 80..81).
-constexpr std::size_t builtInTexts = 43 + 19 + 6 + 1 + 2;
+// journal (id 67), the 7 of log refusals and downgrades (ids 72..78) and the 2 names
+// for accessibility clients (ids 80..81).
+constexpr std::size_t builtInTexts = 43 + 19 + 6 + 1 + 7 + 2;
 
 StringTable tableFor(unsigned long localeId)
 {
@@ -40,6 +41,7 @@ std::set<int> expectedIds()
     for (int id = 60; id <= 65; ++id) ids.insert(id);
     ids.insert(67);
     for (int id = 80; id <= 81; ++id) ids.insert(id);
+    for (int id = 72; id <= 78; ++id) ids.insert(id);
     return ids;
 }
 
@@ -381,4 +383,23 @@ TEST(LicenceText, GermanOpensWithAnUpperCaseRequestToReadCarefully)
     auto small = [](unsigned c) { return (c >= 'a' && c <= 'z') || (c >= 0xDF && c <= 0xFF && c != 0xF7); };
     EXPECT_EQ(unitsWhere(first, small), std::vector<unsigned>{}) << first;
     EXPECT_EQ(unitsWhere(first, [](unsigned c) { return c > 0x7E; }), std::vector<unsigned>{0xC4});
+}
+
+// With the real libraries the build embeds their licence file: it replaces the summary,
+// verbatim but for the line ends (CR LF, as in the whole licence text); the stand-ins keep
+// the summary.
+TEST(LicenceText, TheLibrariesOwnLicenceFileReplacesTheSummary)
+{
+    const UnicodeString summary = openSslLicenceNoticeFor("");
+    EXPECT_EQ(openSslLicenceNotice(), summary) << "this build has the stand-in libraries";
+    EXPECT_GT(summary.Pos(_D("https://www.openssl.org/source/license.html")), 0);
+
+    const std::string file = "\xEF\xBB\xBF  LICENSE ISSUES\n  ==============\r\n\n  Copyright \xC2\xA9 1998 the OpenSSL Project\n  last line";
+    const UnicodeString notice = openSslLicenceNoticeFor(file);
+    EXPECT_EQ(notice.Pos(_D("https://www.openssl.org/source/license.html")), 0) << "no summary";
+    EXPECT_GT(notice.Pos(_D("libeay32.dll")), 0);
+    const UnicodeString verbatim = UnicodeString::fromUtf8(
+        "  LICENSE ISSUES\r\n  ==============\r\n\r\n  Copyright \xC2\xA9 1998 the OpenSSL Project\r\n  last line\r\n");
+    ASSERT_GT(notice.Pos(verbatim), 0) << notice.toUtf8();
+    EXPECT_EQ(notice.SubString(notice.Length() - verbatim.Length() + 1, verbatim.Length()), verbatim);
 }

@@ -64,8 +64,15 @@
     X(idProgramEntryFailed, 63)      /* memo line: no entry in the list of installed programs */      \
     X(idLogNotWritable, 64)          /* + the log file (/LOG=) */                                     \
     X(idLogInInstallation, 65)                                                                       \
-    X(idJournalDamaged, 67)          /* + where the setup's damaged journal was kept */               \
-    X(idLicenceName, 80)             /* what accessibility clients name the licence text */           \
+    X(idJournalDamaged, 67)          /* + where the setup's damaged journal was kept */              \
+    X(idLogNotALog, 72)              /* + the log file (/LOG=): an existing file that is no log */   \
+    X(idUninstallLogNotWritable, 73) /* the uninstaller's refusals of /LOG=, + the log file */       \
+    X(idUninstallLogInInstallation, 74)                                                              \
+    X(idUninstallLogNotALog, 75)                                                                     \
+    X(idNewerVersionInstalled, 76)   /* a silent run over a newer installation */                    \
+    X(idDowngradeQuestion, 77)       /* the wizard: + installed version + idDowngradeQuestionTail */ \
+    X(idDowngradeQuestionTail, 78)                                                                   \
+    X(idLicenceName, 80)             /* what accessibility clients name the licence text */          \
     X(idProgressName, 81)            /* ... and the progress memo of the second page */
 
 // The message box's button captions and titles (language/messageDialog.cpp): in the

@@ -2,6 +2,7 @@
 #include "wizard/installJournal.h"
 #include "wizard/entryStep.h"
 #include "language/stringRes.h"
+#include "winutil/privateFolder.h"
 
 #include "SysUtils.h"
 #include "WinHandle.h"
@@ -57,8 +58,12 @@ bool InstallJournal::createFolders(const UnicodeString& folder)
         path = parent;
     }
     // ... are made from the top down.
+    const UnicodeString profile = perUser_ ? userProfileFolder() : UnicodeString();
+    bool privateMade = false;
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (CreateDirectoryW(it->c_str(), nullptr)) {
+        const bool makePrivate = perUser_ && !privateMade && needsPrivateFolder(*it, profile);
+        privateMade = privateMade || makePrivate;
+        if (createFolderLevel(*it, makePrivate)) {
             createdFolders_.push_back(*it);
         } else if (!DirectoryExists(*it)) {
             return false;

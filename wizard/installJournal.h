@@ -25,6 +25,9 @@ public:
     // Creates `folder` and its missing parents one by one, remembering each one made. False
     // when the folder does not exist afterwards.
     bool createFolders(const UnicodeString& folder);
+    // A per-user run: the highest folder level that createFolders makes outside the user's
+    // profile gets a private access list (winutil/privateFolder.h).
+    void setPerUser(bool perUser) { perUser_ = perUser; }
     // A file the run is about to write: removed by a rollback unless it existed before.
     void willCreate(const UnicodeString& file);
     // A temporary file the run is about to write: announced in the record, made empty (it
@@ -120,6 +123,7 @@ private:
     std::vector<Moved> movedAside_;
     std::vector<Placed> placed_;
     UnicodeString recordFolder_;
+    bool perUser_ = false;
     SetupJournalWriter record_;
     DWORD lastError_ = 0;
 };

@@ -129,6 +129,7 @@ bool TmainDlg::makeProgramFolder()
 {
     // The record of the run starts with the folders made for it.
     journal_ = std::make_unique<InstallJournal>();
+    journal_->setPerUser(!(cbInstallForAllUsers->Checked() && privilegeLevel == privAllUsers));
     if (!DirectoryExists(programPath) && !journal_->createFolders(programPath)) {
         journal_->rollback();
         journal_.reset();

@@ -7,6 +7,7 @@
 //                                             (the copy) waits for PID to end, then removes
 //                                             FILE and FOLDER with its parent when empty
 #include "app/uninst/selfCopy.h"
+#include "app/uninst/uninstallSwitches.h"
 #include "app/uninst/uninstallPlan.h"
 #include "language/stringRes.h"
 #include "product/names.h"
@@ -139,26 +140,12 @@ enum uninstallExitCodes : int {
     uninstallBadCommandLine = 5,
 };
 
-// /S: no window; the confirmation counts as given and every message goes to the log
-// (vantrelDLUninst.log in the temporary folder, or /LOG=file).
-struct UninstallSwitches {
-    bool silent = false;
-    UnicodeString logFile;
-    bool bad = false;
-};
-
 UninstallSwitches uninstallSwitches()
 {
-    UninstallSwitches switches;
-    for (int i = 1; i <= ParamCount(); ++i) {
-        UnicodeString arg = ParamStr(i);
-        if (SameText(arg, _D("/S"))) switches.silent = true;
-        else if (arg.Length() > 5 && SameText(arg.SubString(1, 5), _D("/LOG="))) switches.logFile = ExpandFileName(arg.SubString(6, arg.Length() - 5));
-        else switches.bad = true;
-    }
-    if (switches.silent && switches.logFile.IsEmpty() && getTempPathName() != _D("\\"))
-        switches.logFile = getTempPathName() + product::uninstallerLogFile;
-    return switches;
+    std::vector<UnicodeString> args;
+    for (int i = 1; i <= ParamCount(); ++i) args.push_back(ParamStr(i));
+    const UnicodeString temp = getTempPathName();
+    return parseUninstallSwitches(args, temp == _D("\\") ? UnicodeString() : temp + product::uninstallerLogFile);
 }
 
 int uninstall(const UninstallSwitches& switches)
@@ -229,7 +216,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         TSilentModalUI silentUI([&log](bool error, const UnicodeString& text) { log.entry(error, text); });
         std::unique_ptr<ScopedModalUI> silentScope;
         if (switches.silent) silentScope = std::make_unique<ScopedModalUI>(&silentUI);
-        int code = switches.bad ? uninstallBadCommandLine : uninstall(switches);
+        int code = uninstallBadCommandLine;
+        if (switches.logRefusal != 0) {
+            // Refused before anything is removed; the refusal goes to the default log.
+            createStringRes();
+            log.entry(true, stringResList[switches.logRefusal] + switches.refusedLog);
+        } else if (!switches.bad) {
+            code = uninstall(switches);
+        }
         if (switches.bad && !switches.silent) {
             createStringRes();
             MessageDlg(texts().usage, mtError, {mbOK}, 0);

@@ -81,12 +81,16 @@ run "$ctl" wait TmainDlg 30 click cancel wait-exit 20 expect-exit 0 >"$prefix.e2
 check "a setup named vantrelDL.exe shows its wizard and ends with 0" grep -q '^exit code 0$' "$prefix.e2e.out"
 
 # 6. The exit codes of a wizard ended before installing: 0 without switches, 1 with them
-#    (the switches go with the elevated relaunch, whose wizard is cancelled here).
+#    (the switches go with the elevated relaunch, whose wizard is cancelled here; with
+#    switches the first instance waits for it and ends with the same code).
 while IFS='|' read -r code switches; do
   # shellcheck disable=SC2086
-  run "$setup" $switches
+  "$here/scripts/wine-run.sh" "$prefix" "$setup" $switches >/dev/null 2>&1 &
+  first=$!
   run "$ctl" wait TmainDlg 30 click cancel wait-exit 20 expect-exit "$code" >"$prefix.e2e.out"
   check "cancelled before installing, switches '${switches}': exit code $code" grep -q "^exit code $code$" "$prefix.e2e.out"
+  wait $first
+  check "cancelled before installing, switches '${switches}': the first instance ended with $code too" test $? = "$code"
 done <<'TABLE'
 0|
 1|/NOSTARTMENU

@@ -82,6 +82,7 @@ def main():
         line = " ".join([switches["Silent"], switches["Log"], switches["Custom"], switches["InstallLocation"]])
         line = line.replace("<LOGPATH>", log_path).replace("<INSTALLPATH>", install_path)
         facts.append((f"command.{scope}", *windows_words(line)))
+        facts.append((f"upgrade.{scope}", switches.get("Upgrade", "")))
     codes = manifest["ExpectedReturnCodes"]
     facts.append(("codes", " ".join(str(c["InstallerReturnCode"]) for c in codes)))
     facts += [(f"response.{c['InstallerReturnCode']}", c["ReturnResponse"]) for c in codes]

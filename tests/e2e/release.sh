@@ -106,6 +106,13 @@ fi
 setup_code -1 /S /CURRENTUSER; response -1 packageInUse
 "$here/scripts/wine-run.sh" "$prefix" "$ctl" wait TMainForm 10 close wait-exit 20 >/dev/null 2>&1
 wait
+user_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\vantrelDL'
+run reg add "$user_key" /v DisplayVersion /t REG_SZ /d 9.9.9.9 /f >/dev/null 2>&1
+setup_code 9 /S /CURRENTUSER; response 9 downgrade
+run reg add "$user_key" /v DisplayVersion /t REG_SZ /d "$(fact entry.DisplayVersion)" /f >/dev/null 2>&1
+for scope in machine user; do
+  check "the $scope installer upgrades with /CLOSEAPPLICATIONS" test "$(fact upgrade.$scope)" = /CLOSEAPPLICATIONS
+done
 
 # 6. One changed byte in an embedded stream: the signature no longer verifies, and the
 #    setup's own check of its payload refuses the installation (exit code 7, nothing written).
@@ -144,6 +151,16 @@ bad_release() {
 }
 bad_release "a wrong password" "does not open SIGN_PFX" SIGN_PFX="$work/key.pfx" SIGN_PASSWORD_FILE="$work/wrong.txt"
 bad_release "a missing key file" "cannot be read" SIGN_PFX="$work/missing.pfx" SIGN_PASSWORD_FILE="$work/right.txt"
+bad_release "a missing password file" "SIGN_PASSWORD_FILE=$work/missing.txt cannot be read" SIGN_PFX="$work/key.pfx" \
+  SIGN_PASSWORD_FILE="$work/missing.txt"
+bad_release "a protected key file without a password file" "is protected by a password" SIGN_PFX="$work/key.pfx"
+openssl pkey -in "$here/release/test-signing/TEST-ONLY-codesign-key.pem" -aes256 -passout file:"$work/right.txt" \
+  -out "$work/encrypted-key.pem" 2>/dev/null
+bad_release "a wrong password for an encrypted key" "does not open SIGN_KEY" \
+  SIGN_CERT="$here/release/test-signing/TEST-ONLY-codesign-cert.pem" SIGN_KEY="$work/encrypted-key.pem" \
+  SIGN_PASSWORD_FILE="$work/wrong.txt"
+bad_release "an encrypted key without a password file" "is protected by a password" \
+  SIGN_CERT="$here/release/test-signing/TEST-ONLY-codesign-cert.pem" SIGN_KEY="$work/encrypted-key.pem"
 bad_release "a certificate without the code-signing use" "not meant for code signing" \
   SIGN_CERT="$work/plain-cert.pem" SIGN_KEY="$work/plain-key.pem"
 bad_release "an unreachable time-stamp server" "time-stamp server" SIGN_PFX="$work/key.pfx" \

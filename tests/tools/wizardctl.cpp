@@ -8,6 +8,7 @@
 //   wait-text TEXT SECONDS (a window of the current one shows TEXT) |
 //   wait-gone CLASS SECONDS (no window of the class is left) |
 //   wait-no-process PATH SECONDS (no process started from that file is listed any more) |
+//   wait-process PATH SECONDS (a process started from that file is listed) |
 //   wait-tree TITLE SECONDS (the tree of the dialog titled TITLE has items) |
 //   open-menu POSITION (opens that menu bar entry's submenu and leaves it open, for a picture)
 // A menu PATH names one entry per level, separated by "/": a number is the entry's position
@@ -315,6 +316,13 @@ bool run(const std::vector<std::wstring>& args, size_t& i)
             if (!processListed(path)) return true;
         return fail("a process is still listed, started from", path);
     }
+    if (command == L"wait-process") {
+        std::wstring path = next("path");
+        double seconds = _wtof(next("seconds").c_str());
+        for (DWORD start = GetTickCount(); GetTickCount() - start < seconds * 1000; Sleep(50))
+            if (processListed(path)) return true;
+        return fail("no process is listed, started from", path);
+    }
     if (command == L"wait-tree") {
         std::wstring title = next("title");
         double seconds = _wtof(next("seconds").c_str());
@@ -357,7 +365,8 @@ bool run(const std::vector<std::wstring>& args, size_t& i)
         else PostMessageW(box, WM_COMMAND, IDOK, 0);
         return true;
     }
-    if (command != L"expect-exit" && command != L"wait-exit" && command != L"wait-no-process" && !g_window) return fail("no window yet for", command);
+    if (command != L"expect-exit" && command != L"wait-exit" && command != L"wait-no-process" &&
+        command != L"wait-process" && !g_window) return fail("no window yet for", command);
     if (command == L"click") {
         std::wstring caption = next("caption");
         HWND button = waitForButton(caption, 10, true);
