@@ -9,7 +9,7 @@ DIST := $(CURDIR)/dist
 # read by release/sign.sh and release/assemble.sh when they run (see the README).
 export SIGN_PFX SIGN_PASSWORD_FILE SIGN_CERT SIGN_KEY SIGN_TIMESTAMP_URL RELEASE_INSTALLER_URL
 
-.PHONY: all deps host win run test test-heap bench release clean
+.PHONY: all deps host win run test test-heap test-kill-sweep bench release clean
 all: host win
 
 deps:
@@ -31,7 +31,7 @@ run: deps all
 test: deps all
 	@cmake --build $(BUILD)/win --target vantrelDLSetup_release -j $(JOBS)
 	cd $(BUILD)/host && ctest --output-on-failure -j $(JOBS)
-	cd $(BUILD)/win && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)/win && ctest --output-on-failure -j $(JOBS) -LE '^(pending|sweep_all)$$'
 
 # The Windows tests and the end-to-end runs once more under Wine's heap checking: a use
 # after free or a double free that happens to go unnoticed otherwise fails the run here.
@@ -42,6 +42,11 @@ test-heap: deps all
 	@cmake --build $(BUILD)/win --target vantrelDLSetup_release -j $(JOBS)
 	cd $(BUILD)/win && WINE_HEAP_CHECK=1 GTEST_FILTER='-BadLanguageFile.ManyEntries*:BadLanguageFile.HugeValues*' \
 	  ctest --output-on-failure -j $(JOBS) -R '^(win|e2e)\.'
+
+# The kill sweep at every kill point (make test runs every 7th): the silent setup killed at
+# each of its file-system steps, fresh and as an upgrade, and each killed state checked.
+test-kill-sweep: deps all
+	cd $(BUILD)/win && ctest --output-on-failure -L '^sweep_all$$'
 
 # dist/release/: the signed setup, the winget manifests and the SHA-256 sums. A failure
 # leaves no dist/release/ behind.

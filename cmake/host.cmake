@@ -49,3 +49,7 @@ target_link_libraries(sample_payload PRIVATE ZLIB::ZLIB)
 # The product's identity as JSON, for the release's package manifests.
 add_executable(product_identity release/productIdentity.cpp)
 target_link_libraries(product_identity PRIVATE product)
+
+# The kill sweep's stopwatch (tests/e2e/kill-sweep.sh): a Linux tool that kills the setup
+# under Wine at the k-th file-system event.
+add_executable(killAtEvent tests/tools/killAtEvent.c)

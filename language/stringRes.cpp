@@ -159,8 +159,8 @@ const TextEntry germanSafetyTexts[] = {
          _D("bitte sehen Sie im Installationsprotokoll nach !")},
 };
 
-// Ids 60..65 and 72..78: unattended installations (command line, exit codes, rights, the installed-programs
-// entry, the log, the uninstaller's log, an older setup over a newer installation).
+// Ids 60..66 and 72..78: unattended installations (command line, exit codes, rights, the installed-programs
+// entry, the log, the one-run-at-a-time refusal, the uninstaller's log, an older setup over a newer installation).
 const TextEntry englishUnattendedTexts[] = {
     {60, _D("vantrelDLSetup.exe [/S] [/LOG=file] [/ALLUSERS | /CURRENTUSER] [/NODESKTOPICON] [/NOSTARTMENU]\r\n")
          _D("        [/START] [/LANG=en|de] [/ALLOWDOWNGRADE] [/CLOSEAPPLICATIONS [/NORESTARTAPPLICATIONS]]\r\n")
@@ -181,12 +181,13 @@ const TextEntry englishUnattendedTexts[] = {
          _D("/? or /HELP\tthis text\r\n\r\n")
          _D("exit codes: 0 installed, -1 vantrelDL is running, 1 cancelled, 2 errors during installation,\r\n")
          _D("3 not enough disk space, 4 folder refused, 5 bad command line, 6 elevation refused, 7 damaged setup program,\r\n")
-         _D("9 a newer version is installed")},
+         _D("8 another installation or removal is in progress, 9 a newer version is installed")},
     {61, _D("unknown or misplaced command line switch : ")},
     {62, _D("an installation for all users (/ALLUSERS) needs administrator rights !")},
     {63, _D("---> ERROR : unable to add vantrelDL to the list of installed programs !")},
     {64, _D("the log file cannot be opened for writing, nothing was installed : ")},
     {65, _D("the log file cannot be a file in the folders that the installation writes, nothing was installed : ")},
+    {66, _D("another installation or removal of vantrelDL is in progress; nothing was done")},
     {67, _D("the setup's journal was damaged and is kept as : ")},
     {72, _D("the log file is not a log (a document, a program or not text), nothing was installed : ")},
     {73, _D("the log file cannot be opened for writing, nothing was removed : ")},
@@ -217,13 +218,14 @@ const TextEntry germanUnattendedTexts[] = {
          _D("/? oder /HELP\tdieser Text\r\n\r\n")
          _D("R\u00fcckgabewerte: 0 installiert, -1 vantrelDL l\u00e4uft, 1 abgebrochen, 2 Fehler bei der Installation,\r\n")
          _D("3 zu wenig Speicherplatz, 4 Verzeichnis abgelehnt, 5 falsche Befehlszeile, 6 Rechteerh\u00f6hung abgelehnt, ")
-         _D("7 Installationsprogramm besch\u00e4digt, 9 eine neuere Version ist installiert")},
+         _D("7 Installationsprogramm besch\u00e4digt, 8 eine andere Installation l\u00e4uft, 9 eine neuere Version ist installiert")},
     {61, _D("unbekannter oder falsch platzierter Befehlszeilenschalter : ")},
     {62, _D("eine Installation f\u00fcr alle Benutzer (/ALLUSERS) ben\u00f6tigt Administratorrechte !")},
     {63, _D("---> FEHLER : vantrelDL konnte nicht in die Liste der installierten Programme eingetragen werden !")},
     {64, _D("die Protokolldatei kann nicht zum Schreiben ge\u00f6ffnet werden, es wurde nichts installiert : ")},
     {65, _D("die Protokolldatei darf keine Datei in den Verzeichnissen sein, die die Installation schreibt, ")
          _D("es wurde nichts installiert : ")},
+    {66, _D("eine andere Installation oder Deinstallation von vantrelDL l\u00e4uft gerade; es wurde nichts getan")},
     {67, _D("das Journal des Setups war besch\u00e4digt und wird aufbewahrt als : ")},
     {72, _D("die Protokolldatei ist kein Protokoll (ein Dokument, ein Programm oder kein Text), ")
          _D("es wurde nichts installiert : ")},

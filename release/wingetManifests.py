@@ -33,6 +33,7 @@ RESPONSES = {
     "exitBadCommandLine": "invalidParameter",
     "exitElevationRefused": "blockedByPolicy",  # all users without administrator rights
     "exitDamagedPayload": "custom",             # the downloaded setup is damaged: fetch it again
+    "exitRunInProgress": "installInProgress",   # another installation or removal runs; nothing was done
     "exitNewerVersionInstalled": "downgrade",   # a newer version is installed; nothing was done
 }
 

@@ -11,6 +11,7 @@ enum setupExitCodes : int {
     exitBadCommandLine = 5,     // an unknown switch or value, or /? in a silent run
     exitElevationRefused = 6,   // an installation for all users without administrator rights
     exitDamagedPayload = 7,     // the embedded payload failed its check; nothing was written
+    exitRunInProgress = 8,      // another installation or removal of the product held the lock; nothing was done
     exitNewerVersionInstalled = 9,  // a newer version of vantrelDL is installed; nothing was done
 };
 

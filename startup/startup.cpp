@@ -133,6 +133,12 @@ bool StartupPlatform::askReplaceNewerVersion(const UnicodeString& installedVersi
     return ::askReplaceNewerVersion(installedVersion);
 }
 
+bool StartupPlatform::takeRunLock()
+{
+    runLock_ = std::make_unique<TRunLock>(runLockPatience_, runLockName_);
+    return runLock_->held();
+}
+
 namespace {
 
 // The log of a run without windows: /LOG= when it may be the log, else the default log and
@@ -364,6 +370,13 @@ int setupMain(StartupPlatform& platform)
     write2logFile(_D("_tWinMain(): start, ParamCount() = ") + UnicodeString(platform.paramCount()), false);
     const LevelChoice level = choosePrivilegeLevel(platform, switches);
     if (level.ended) return ending(level.exitCode);
+    // One run at a time, from here to the end: taken by the process that installs, not by
+    // the first one of a relaunch, which only waits for it.
+    if (!platform.takeRunLock()) {
+        if (silent) log.entry(true, stringResList[idRunInProgress]);
+        else platform.showMessage(stringResList[idRunInProgress], true);
+        return ending(exitRunInProgress);
+    }
 
     int code = runAtLevel(platform, switches, level.level, withSwitches, log, logChoice.file);
     write2logFile(_D("_tWinMain(): end"), false);

@@ -8,11 +8,13 @@
 #include "startup/commandLine.h"
 #include "startup/osVersion.h"
 #include "winutil/hostFiles.h"
+#include "winutil/runLock.h"
 
 #include <windows.h>
 
 #include <functional>
 #include <vector>
+#include <memory>
 
 extern UnicodeString iniFileName;  // the setup program's path with ".ini"
 extern UnicodeString errFileName;  // the setup program's path with ".err"
@@ -62,9 +64,21 @@ public:
     // ended. Then starts them again.
     virtual std::vector<RunningProgram> closeApplications(const SetupSwitches& switches);
     virtual void restartApplications(const std::vector<RunningProgram>& programs);
+    // Takes the product's lock of one run at a time and holds it until this object ends:
+    // false when another setup or uninstaller held it for the whole wait.
+    virtual bool takeRunLock();
+
+protected:
+    // The lock's name and how long a second run waits for it (tests use names of their own).
+    UnicodeString runLockName_ = runLockName();
+    DWORD runLockPatience_ = runLockPatience;
+
+private:
+    std::unique_ptr<TRunLock> runLock_;
 };
 
-// The entry: returns the exit code (setupstate/exitCodes.h): -1 after a running-copy refusal;
+// The entry: returns the exit code (setupstate/exitCodes.h): -1 after a running-copy refusal,
+// 8 when another run holds the product's lock;
 // without switches 0 unless the wizard ended for a reason of its own (a damaged payload);
 // with switches, the code of how the installation ended.
 int setupMain(StartupPlatform& platform);

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -23,6 +24,14 @@ namespace {
 // The platform as a test sets it up; records what the entry asked for.
 class FakePlatform : public StartupPlatform {
 public:
+    // A lock of the tests' own, so that no real setup or uninstaller meets these runs.
+    FakePlatform()
+    {
+        runLockName_ = testLockName;
+        runLockPatience_ = 200;
+    }
+    static constexpr const wchar_t* testLockName = L"Global\\vantrelDL.test_startup.setup";
+
     bool runningCopy = false;
     m_osVersion::osVersion version = m_osVersion::osWin7;
     std::vector<UnicodeString> args;  // without the program's own path
@@ -459,6 +468,154 @@ TEST(Entry, TheLogSwitchIsCheckedBeforeTheRun)
     SetCurrentDirectoryW(previous);
     DeleteFileW(defaultLog.c_str());
     testfiles::removeTree(root);
+}
+
+namespace {
+
+// Holds a named mutex on a thread of its own (a run's lock as another run holds it) until
+// release() or, with abandon(), ends the thread without releasing it, as a killed run does.
+class OtherRun {
+public:
+    // The lock stays while anyone has it open (as the runs waiting for it do): a handle of
+    // its own keeps it, and a killed holder's mark, beyond the holder's end.
+    explicit OtherRun(const wchar_t* name)
+        : kept_(CreateMutexW(nullptr, FALSE, name)), taken_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          done_(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+    {
+        thread_ = std::thread([this, name] {
+            HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
+            WaitForSingleObject(mutex, INFINITE);
+            SetEvent(taken_.get());
+            WaitForSingleObject(done_.get(), 30000);
+            if (!abandon_) ReleaseMutex(mutex);
+            CloseHandle(mutex);
+        });
+        EXPECT_EQ(WaitForSingleObject(taken_.get(), 10000), WAIT_OBJECT_0);
+    }
+    ~OtherRun() { end(false); }
+    void end(bool abandon)
+    {
+        if (!thread_.joinable()) return;
+        abandon_ = abandon;
+        SetEvent(done_.get());
+        thread_.join();
+    }
+
+private:
+    unique_handle kept_, taken_, done_;
+    bool abandon_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
+
+// One run at a time: while another run holds the product's lock, the process that would
+// install refuses with exit code 8 before it reads or changes anything, showing (wizard) or
+// logging (silent) why; the first process of a relaunch only waits and takes no lock; a lock
+// whose holder was killed is taken over.
+TEST(Entry, OneRunAtATime)
+{
+    createStringResFor(0x0409);
+    const UnicodeString root = testfiles::scratchFolder(L"run lock");
+    const UnicodeString logFile = root + _D("setup.log");
+    enum class Holder { none, holding, killed };
+    struct Case {
+        const char* name;
+        Holder holder;
+        std::vector<UnicodeString> args;
+        int admin;
+        int exitCode;
+        bool ran;           // the wizard or the silent run was started here
+        int messages;       // boxes shown
+        bool logged;        // the refusal is in the log
+    } cases[] = {
+        {"silent, another run holds the lock", Holder::holding, {_D("/S"), _D("/CURRENTUSER")}, 0, 8, false, 0, true},
+        {"relaunched silent instance, another run holds the lock", Holder::holding,
+         {_D("second"), _D("paramStr"), _D("version"), _D("user"), _D("environ"), _D("/S")}, 0, 8, false, 0, true},
+        {"wizard, another run holds the lock", Holder::holding, {}, 0, 8, false, 1, false},
+        {"wizard with switches, another run holds the lock", Holder::holding, {_D("/NOSTARTMENU")}, 0, 8, false, 1, false},
+        {"the first process of a relaunch takes no lock", Holder::holding, {_D("/S")}, 1, 7, false, 0, false},
+        {"silent, the holder was killed", Holder::killed, {_D("/S"), _D("/CURRENTUSER")}, 0, 0, true, 0, false},
+        {"wizard, the holder was killed", Holder::killed, {}, 0, 0, true, 0, false},
+        {"silent, nobody holds it", Holder::none, {_D("/S"), _D("/CURRENTUSER")}, 0, 0, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileW(logFile.c_str());
+        std::unique_ptr<OtherRun> other;
+        if (c.holder != Holder::none) other = std::make_unique<OtherRun>(FakePlatform::testLockName);
+        if (c.holder == Holder::killed) other->end(true);
+        FakePlatform platform;
+        platform.args = c.args;
+        const bool silent = !c.args.empty() && c.args.back() != _D("/NOSTARTMENU");
+        if (silent) platform.args.push_back(_D("\"/LOG=") + logFile + _D("\""));
+        platform.admin = c.admin;
+        platform.elevatedExitCode = 7;
+        EXPECT_EQ(setupMain(platform), c.exitCode);
+        const size_t runs = platform.setupLevels.size() + platform.silentLevels.size() + platform.switchedWizardLevels.size();
+        EXPECT_EQ(runs, c.ran ? 1u : 0u);
+        EXPECT_EQ(static_cast<int>(platform.messages.size()), c.messages);
+        if (c.messages > 0) {
+            EXPECT_EQ(platform.messages[0], stringResList[idRunInProgress]);
+        }
+        EXPECT_EQ(bytesOf(logFile).find(stringResList[idRunInProgress].toUtf8()) != std::string::npos, c.logged)
+            << bytesOf(logFile);
+        if (c.logged) {
+            EXPECT_NE(bytesOf(logFile).find("vantrelDLSetup: exit code 8"), std::string::npos);
+        }
+    }
+    // The refusal's own words, in both languages.
+    EXPECT_EQ(stringResList[idRunInProgress], _D("another installation or removal of vantrelDL is in progress; nothing was done"));
+    createStringResFor(0x0407);
+    EXPECT_EQ(stringResList[idRunInProgress],
+              _D("eine andere Installation oder Deinstallation von vantrelDL l\u00e4uft gerade; es wurde nichts getan"));
+    createStringResFor(0x0409);
+    testfiles::removeTree(root);
+}
+
+// The product's lock itself: a wait with a limit, for the run lock and for an uninstaller's
+// copy still at work, and a killed holder's lock taken over.
+TEST(RunLock, WaitsWithALimitForTheRunAndItsCleanUpAndTakesOverAKilledRunsLock)
+{
+    EXPECT_EQ(runLockName(), _D("Global\\Tarnwick IT Solutions LTD.vantrelDL.setup"));
+    const wchar_t* name = L"Global\\vantrelDL.test_runLock.setup";
+    {
+        OtherRun other(name);
+        const DWORD before = GetTickCount();
+        TRunLock second(300, name);
+        EXPECT_EQ(second.state(), TRunLock::State::busy);
+        EXPECT_GE(GetTickCount() - before, 250u) << "it waited";
+    }
+    {
+        OtherRun other(name);
+        other.end(true);
+        TRunLock next(300, name);
+        EXPECT_EQ(next.state(), TRunLock::State::held);
+        EXPECT_TRUE(next.wasAbandoned());
+    }
+    {
+        // An uninstaller's copy still at work (the clean-up lock) keeps the next run waiting
+        // too, and then it is not held; a killed copy's is taken over.
+        OtherRun copy(cleanupLockName(name).c_str());
+        TRunLock next(300, name);
+        EXPECT_EQ(next.state(), TRunLock::State::busy);
+        copy.end(true);
+        TRunLock after(300, name);
+        EXPECT_EQ(after.state(), TRunLock::State::held);
+        std::thread([&] { EXPECT_TRUE(TCleanupLock(0, name).held()) << "passed through, not kept"; }).join();
+    }
+    {
+        // Released when the holder ends: the next run gets it at once, then holds it.
+        std::unique_ptr<TRunLock> first = std::make_unique<TRunLock>(0, name);
+        ASSERT_TRUE(first->held());
+        EXPECT_FALSE(first->wasAbandoned());
+        bool otherGotIt = true;
+        std::thread([&] { otherGotIt = TRunLock(0, name).held(); }).join();
+        EXPECT_FALSE(otherGotIt);
+        first.reset();
+        std::thread([&] { otherGotIt = TRunLock(0, name).held(); }).join();
+        EXPECT_TRUE(otherGotIt);
+    }
 }
 
 TEST(Entry, RunningCopyEndsWithMinusOneBeforeAnythingElse)

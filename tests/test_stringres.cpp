@@ -20,10 +20,10 @@ using StringTable = std::map<int, UnicodeString>;
 constexpr unsigned long german = 0x0407;
 constexpr unsigned long englishUs = 0x0409;
 // The 43 texts of the wizard and the message boxes, the 19 of the installation's checks
-// and undo (ids 40..58), the 6 of unattended installations (ids 60..65), the damaged
-// journal (id 67), the 7 of log refusals and downgrades (ids 72..78) and the 2 names
-// for accessibility clients (ids 80..81).
-constexpr std::size_t builtInTexts = 43 + 19 + 6 + 1 + 7 + 2;
+// and undo (ids 40..58), the 7 of unattended installations and runs (ids 60..66), the
+// damaged journal (id 67), the 7 of log refusals and downgrades (ids 72..78) and the 2
+// names for accessibility clients (ids 80..81).
+constexpr std::size_t builtInTexts = 43 + 19 + 7 + 1 + 7 + 2;
 
 StringTable tableFor(unsigned long localeId)
 {
@@ -38,7 +38,7 @@ std::set<int> expectedIds()
     for (int id = 40; id <= 58; ++id) ids.insert(id);
     for (int id = 1001; id <= 1005; ++id) ids.insert(id);
     for (int id = 1010; id <= 1014; ++id) ids.insert(id);
-    for (int id = 60; id <= 65; ++id) ids.insert(id);
+    for (int id = 60; id <= 66; ++id) ids.insert(id);
     ids.insert(67);
     for (int id = 80; id <= 81; ++id) ids.insert(id);
     for (int id = 72; id <= 78; ++id) ids.insert(id);

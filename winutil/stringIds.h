@@ -64,6 +64,7 @@
     X(idProgramEntryFailed, 63)      /* memo line: no entry in the list of installed programs */      \
     X(idLogNotWritable, 64)          /* + the log file (/LOG=) */                                     \
     X(idLogInInstallation, 65)                                                                       \
+    X(idRunInProgress, 66)           /* another setup or uninstaller holds the product's lock */     \
     X(idJournalDamaged, 67)          /* + where the setup's damaged journal was kept */              \
     X(idLogNotALog, 72)              /* + the log file (/LOG=): an existing file that is no log */   \
     X(idUninstallLogNotWritable, 73) /* the uninstaller's refusals of /LOG=, + the log file */       \

@@ -16,6 +16,7 @@
 #include "winutil/folderEntries.h"
 #include "winutil/folders.h"
 #include "winutil/installedProgramEntry.h"
+#include "winutil/runLock.h"
 #include "winutil/setupJournal.h"
 
 #include "Dialogs.h"
@@ -106,20 +107,33 @@ void removeSelfLater(const UninstallPlan& plan)
     DWORD error = 0;
     if (!copy.create(UnicodeString(temp), ownProgramFile(), product::uninstallerFile, error)) return;
     // No backslash before a closing quote: it would escape the quote.
-    copy.start(_D("--remove-after ") + UnicodeString(static_cast<unsigned>(GetCurrentProcessId())) + _D(" \"") +
-               plan.uninstaller + _D("\" \"") + ExcludeTrailingPathDelimiter(plan.programFolder) + _D("\""));
+    // The copy's work is the end of this run: this process ends (and frees the run lock)
+    // only once the copy holds the clean-up lock, which the next run waits for.
+    unique_handle taken(CreateEventW(nullptr, TRUE, FALSE, cleanupTakenEventName(GetCurrentProcessId()).c_str()));
+    if (copy.start(_D("--remove-after ") + UnicodeString(static_cast<unsigned>(GetCurrentProcessId())) + _D(" \"") +
+                   plan.uninstaller + _D("\" \"") + ExcludeTrailingPathDelimiter(plan.programFolder) + _D("\"")) &&
+        taken)
+        WaitForSingleObject(taken.get(), runLockPatience);
 }
 
 // The copy's part. Only a file named vantrelDLUninst.exe and empty folders are removed,
-// whatever the command line says.
+// whatever the command line says; and nothing without the clean-up lock (winutil/runLock.h):
+// then another run may own the folder already.
 int removeAfter(DWORD parent, const UnicodeString& uninstaller, const UnicodeString& programFolder)
 {
+    // Held until this copy ends: the next setup or uninstaller waits for it.
+    TCleanupLock cleanup;
+    if (cleanup.held()) {
+        unique_handle taken(OpenEventW(EVENT_MODIFY_STATE, FALSE, cleanupTakenEventName(parent).c_str()));
+        if (taken) SetEvent(taken.get());
+    }
     unique_handle process(OpenProcess(SYNCHRONIZE, FALSE, parent));
     if (process) WaitForSingleObject(process.get(), 60000);
-    if (SameText(ExtractFileName(uninstaller), product::uninstallerFile)) {
+    const bool mayRemove = cleanup.held();
+    if (mayRemove && SameText(ExtractFileName(uninstaller), product::uninstallerFile)) {
         for (int attempt = 0; attempt < 50 && FileExists(uninstaller) && !DeleteFile(uninstaller); ++attempt) Sleep(100);
     }
-    if (SameText(ExtractFileName(programFolder), product::programName)) {
+    if (mayRemove && SameText(ExtractFileName(programFolder), product::programName)) {
         RemoveDirectoryW(programFolder.c_str());
         UnicodeString company = ExcludeTrailingPathDelimiter(ExtractFilePath(programFolder));
         if (SameText(ExtractFileName(company), product::companyName)) RemoveDirectoryW(company.c_str());
@@ -138,6 +152,7 @@ enum uninstallExitCodes : int {
     uninstallIncomplete = 3,    // some items could not be removed (they are named)
     uninstallRefused = 4,       // the description does not match this installation; nothing removed
     uninstallBadCommandLine = 5,
+    uninstallRunInProgress = 6, // another installation or removal holds the product's lock; nothing removed
 };
 
 UninstallSwitches uninstallSwitches()
@@ -152,6 +167,12 @@ int uninstall(const UninstallSwitches& switches)
 {
     createStringRes();
     const Texts& t = texts();
+    // One run at a time: no setup or other uninstaller works on the installation meanwhile.
+    TRunLock lock;
+    if (!lock.held()) {
+        MessageDlg(stringResList[idRunInProgress], mtError, {mbOK}, 0);
+        return uninstallRunInProgress;
+    }
     UnicodeString ownFolder = IncludeTrailingPathDelimiter(ExtractFilePath(ParamStr(0)));
     UnicodeString iniFile = ownFolder + descriptionName;
     if (!FileExists(iniFile)) {

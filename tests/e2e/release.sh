@@ -131,6 +131,8 @@ code=$?
 check "the changed copy ended with exit code 7 (got $code)" test $code -eq 7
 check "it wrote nothing" test ! -e "$drive/e2e release damaged"
 response 7 custom
+# Another installation or removal in progress (exit code 8, tests/e2e/runs-meet.sh makes it).
+response 8 installInProgress
 
 # 7. Bad keys and bad settings: one line that says why, no release folder, nothing left beside it.
 openssl pkcs12 -export -in "$here/release/test-signing/TEST-ONLY-codesign-cert.pem" \
