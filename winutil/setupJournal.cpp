@@ -282,6 +282,9 @@ JournalRead readSetupJournal(const UnicodeString& folder, SetupJournalRecord& re
     DWORD got = 0;
     if (!bytes.empty() && (!ReadFile(file.get(), &bytes[0], info.nFileSizeLow, &got, nullptr) || got != bytes.size()))
         return JournalRead::damaged;
+    // Empty: the run that made it was killed before its first line, so it did nothing yet;
+    // a record that names nothing (and then goes like any other).
+    if (bytes.empty()) return JournalRead::read;
     // Complete lines end in CR LF; what follows the last one is a line torn by a kill.
     std::vector<std::string> lines;
     size_t at = 0;
@@ -433,7 +436,8 @@ void SetupJournalWriter::remove()
     if (setupStep(_D("remove record"), path_) == 0) DeleteFileW(path_.c_str());
 }
 
-std::vector<UnicodeString> removeSetupLeftovers(const UnicodeString& folder, UnicodeString& damagedKeptAs)
+std::vector<UnicodeString> removeSetupLeftovers(const UnicodeString& folder, UnicodeString& damagedKeptAs,
+                                                const FileIdentity& later, bool onlyLater)
 {
     std::vector<UnicodeString> stayed;
     damagedKeptAs = UnicodeString();
@@ -441,6 +445,7 @@ std::vector<UnicodeString> removeSetupLeftovers(const UnicodeString& folder, Uni
     switch (readSetupJournal(folder, record)) {
     case JournalRead::none: return stayed;
     case JournalRead::damaged:
+        if (onlyLater) return stayed;
         // Nothing in it can be trusted; kept for whoever wants to look, it blocks nothing.
         damagedKeptAs = keepDamagedJournal(folder);
         if (damagedKeptAs.IsEmpty()) stayed.push_back(recordPath(folder));
@@ -452,12 +457,17 @@ std::vector<UnicodeString> removeSetupLeftovers(const UnicodeString& folder, Uni
         if (isRecordedAside(folder, m)) ours.push_back(journalPath(folder, m.asideName));
     for (const SetupJournalRecord::Temporary& t : record.temporaries)
         if (isRecordedTemporary(folder, t)) ours.push_back(journalPath(folder, t.name));
+    bool deferred = false;
     for (const UnicodeString& file : ours) {
+        if (later.known() && (plainFileIdentity(file) == later) != onlyLater) {
+            deferred = true;
+            continue;
+        }
         SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
         if (setupStep(_D("delete leftover"), file) != 0 || !DeleteFileW(file.c_str())) stayed.push_back(file);
     }
     // Without the record nothing would tell the rest from the user's files: it stays
     // until all that it names is gone.
-    if (stayed.empty()) DeleteFileW(recordPath(folder).c_str());
+    if (stayed.empty() && !deferred) DeleteFileW(recordPath(folder).c_str());
     return stayed;
 }

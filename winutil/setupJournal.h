@@ -84,7 +84,8 @@ enum class JournalRead {
     read,     // a record of ours, read
     damaged,  // a file or folder of that name that is no record of ours, or cannot be read
 };
-// Reads the record in `folder`. Every line carries its checksum; a last line that is torn
+// Reads the record in `folder`. An empty one (a run killed before its first line) names
+// nothing. Every line carries its checksum; a last line that is torn
 // or fails it is left out (a run killed while writing it never did the step it announced).
 // Lines that name anything but this product's files, their backups and temporaries (in
 // the folder, or the product's links) are left out too, so that a planted record cannot
@@ -171,4 +172,9 @@ DWORD setupStep(const UnicodeString& step, const UnicodeString& path);
 // that run's (its backups and temporaries), then the record, when nothing it names is
 // left. Returns the recorded files that could not be deleted. A damaged record never
 // stops the removal: it is kept as ".damaged", and `damagedKeptAs` names it then.
-std::vector<UnicodeString> removeSetupLeftovers(const UnicodeString& folder, UnicodeString& damagedKeptAs);
+// A backup of the identity `later` (the running uninstaller's own file: a second name of
+// it cannot go while it runs) is left, with the record, for a call after it has ended,
+// which passes `onlyLater` to delete no other file (and the record once nothing else
+// that it names is left).
+std::vector<UnicodeString> removeSetupLeftovers(const UnicodeString& folder, UnicodeString& damagedKeptAs,
+                                                const FileIdentity& later = FileIdentity(), bool onlyLater = false);

@@ -130,6 +130,13 @@ int removeAfter(DWORD parent, const UnicodeString& uninstaller, const UnicodeStr
     unique_handle process(OpenProcess(SYNCHRONIZE, FALSE, parent));
     if (process) WaitForSingleObject(process.get(), 60000);
     const bool mayRemove = cleanup.held();
+    // A killed setup's backup of the uninstaller, which could not go while it ran; by the
+    // record only, as every leftover.
+    if (mayRemove && SameText(ExtractFileName(programFolder), product::programName)) {
+        UnicodeString damaged;
+        const FileIdentity own = plainFileIdentity(uninstaller);
+        if (own.known()) removeSetupLeftovers(programFolder, damaged, own, true);
+    }
     if (mayRemove && SameText(ExtractFileName(uninstaller), product::uninstallerFile)) {
         for (int attempt = 0; attempt < 50 && FileExists(uninstaller) && !DeleteFile(uninstaller); ++attempt) Sleep(100);
     }
@@ -199,13 +206,16 @@ int uninstall(const UninstallSwitches& switches)
         return uninstallCancelled;
     if (!verifyRunningProcesses()) return uninstallRunningCopy;
 
-    UninstallResult result = carryOut(plan);
     // What a setup run killed half way left (its backups and temporaries), as its record
     // names them; files of such names that the record does not name are the user's and stay.
-    // A damaged record blocks nothing: it is kept beside and said.
+    // A damaged record blocks nothing: it is kept beside and said. First, so that the
+    // folders that held them can go with the installation; a second name of this very
+    // program goes once it has ended (removeAfter).
     UnicodeString damagedJournal;
-    for (const UnicodeString& file : removeSetupLeftovers(plan.programFolder, damagedJournal))
-        result.notRemoved.push_back(file);
+    std::vector<UnicodeString> leftovers =
+        removeSetupLeftovers(plan.programFolder, damagedJournal, plainFileIdentity(ownProgramFile()));
+    UninstallResult result = carryOut(plan);
+    for (const UnicodeString& file : leftovers) result.notRemoved.push_back(file);
     // The entry in the system's list of installed programs goes with the installation it
     // names; an entry that names another folder belongs to another installation and stays.
     removeInstalledProgramEntry(EntryScope::AllUsers, plan.programFolder);
