@@ -216,13 +216,13 @@ add_test(NAME sweep.runs_meet COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/runs-meet.sh
 set_tests_properties(sweep.runs_meet PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE LABELS sweep)
 # The kill sweep: the silent setup killed at its k-th file-system event (the host tool
 # killAtEvent), fresh and as an upgrade. make test runs every 7th kill point, make
-# test-kill-sweep all of them (label sweep_all). Labelled pending while the run and the
-# journal do not yet survive every kill point: make test leaves pending tests out.
+# test-kill-sweep all of them (label sweep_all). make test leaves out tests labelled
+# pending (none for now).
 set(KILL_AT_EVENT "${HOST_BUILD_DIR}/killAtEvent")
 add_test(NAME sweep.kill_points COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/kill-sweep.sh
   ${WINE_TEST_PREFIX} $<TARGET_FILE:vantrelDLSetup> ${KILL_AT_EVENT} ${CMAKE_BINARY_DIR}/kill-sweep 7)
 set_tests_properties(sweep.kill_points PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE TIMEOUT 1800
-  LABELS "sweep;pending")
+  LABELS sweep)
 add_test(NAME sweep.kill_points_all COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/kill-sweep.sh
   ${WINE_TEST_PREFIX} $<TARGET_FILE:vantrelDLSetup> ${KILL_AT_EVENT} ${CMAKE_BINARY_DIR}/kill-sweep-all 1)
 set_tests_properties(sweep.kill_points_all PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE TIMEOUT 7200

@@ -13,6 +13,9 @@
 #include "tests/support/TreeSnapshot.h"
 #include "winutil/folders.h"
 #include "winutil/installedProgramEntry.h"
+#include "winutil/setupJournal.h"
+#include "winutil/trace.h"
+#include "wizard/installJournal.h"
 #include "wizard/entryStep.h"
 #include "wizard/installPlan.h"
 #include "wizard/installRun.h"
@@ -25,6 +28,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -617,4 +621,181 @@ TEST_F(InstallEngine, AFailureOrACancelOnTheThreadsLeavesTheFolderAsItWas)
     EXPECT_EQ(snapshotTree(folder), before);
     removeTree(folder);
     programFolder = root + company + _D("vantrelDL\\");
+}
+
+// ---- a kill after the payload: the record puts the later steps back ----
+
+namespace {
+// What a test's seam throws to end a run where a kill would.
+struct Killed {};
+
+struct SeenStep {
+    UnicodeString step, path;
+};
+
+// A line as the record writes it: its text, the text's CRC-32, CR LF.
+std::string recordLine(const std::string& text)
+{
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%08lx",
+                  crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
+    return text + "|" + crc + "\r\n";
+}
+}  // namespace
+
+// An upgrade killed at each step from the first link's replacement up to the commit: the
+// next run's recovery leaves the links, both INI files, the payload and the entry as they
+// were, byte for byte and value for value; the record goes.
+TEST_F(InstallEngine, AnUpgradeKilledBetweenTheLinksAndTheCommitIsPutBackByTheNextRun)
+{
+    InstallPlan plan = planFor({false, true, true});
+    plan.registerEntry = true;
+    auto oldInstallation = [&] {
+        clean();
+        RecordingReporter first;
+        ASSERT_TRUE(InstallRun(plan, first).run().installed());
+        for (int i = 0; i < payloadFileCount; ++i)
+            ASSERT_TRUE(fileio::writeAll(programFolder + payloadFiles[i].fileName, "old copy"));
+        ASSERT_TRUE(fileio::writeAll(plan.preferenceFile, "[PREFERENCES]\r\nALLUSERS=0\r\nold=1\r\n"));
+        ASSERT_TRUE(fileio::writeAll(plan.uninstallFile, "[defaults]\r\nold=1\r\n[mine]\r\nkept=1\r\n"));
+        ASSERT_TRUE(fileio::writeAll(plan.desktopLink, "an old link"));
+        ASSERT_TRUE(fileio::writeAll(plan.startMenuProgramLinkPath, "an old program link"));
+        ASSERT_TRUE(fileio::writeAll(plan.uninstallLinkPath, "an old uninstall link"));
+        ASSERT_TRUE(setEntrySize(EntryScope::CurrentUser, 12345));
+    };
+    // Where the steps are: the first at which the desktop link holds its new bytes, and the
+    // commit's line.
+    oldInstallation();
+    std::vector<SeenStep> seen;
+    size_t firstLink = 0, commitLine = 0;
+    setupStepSeam() = [&](const UnicodeString& step, const UnicodeString& path) -> DWORD {
+        seen.push_back({step, path});
+        if (!firstLink && testfiles::readAll(plan.desktopLink) != "an old link") firstLink = seen.size();
+        return 0;
+    };
+    RecordingReporter counting;
+    ASSERT_TRUE(InstallRun(plan, counting).run().installed());
+    setupStepSeam() = nullptr;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        if (seen[i].step == _D("record line") && seen[i].path == _D("committed")) commitLine = i + 1;
+    }
+    ASSERT_GT(firstLink, 0u);
+    ASSERT_GT(commitLine, firstLink);
+    // The new installation's description keeps the other keys and sections of the old one.
+    EXPECT_EQ(testfiles::readAll(plan.uninstallFile).find("[mine]\r\nkept=1\r\n") != std::string::npos, true);
+
+    // From the first step after the desktop link took its new bytes up to (not past) the commit.
+    for (size_t killAt = firstLink; killAt <= commitLine; ++killAt) {
+        SCOPED_TRACE(std::to_string(killAt) + ": before " + seen[killAt - 1].step.toUtf8() + " " +
+                     seen[killAt - 1].path.toUtf8());
+        oldInstallation();
+        const auto before = machineState();
+        const auto entryBefore = entryValues(EntryScope::CurrentUser);
+        size_t step = 0;
+        setupStepSeam() = [&](const UnicodeString&, const UnicodeString&) -> DWORD {
+            if (++step == killAt) throw Killed();
+            return 0;
+        };
+        RecordingReporter reporter;
+        EXPECT_THROW(InstallRun(plan, reporter).run(), Killed);
+        setupStepSeam() = nullptr;
+        UnicodeString problem;
+        ASSERT_TRUE(recoverInterruptedRun(programFolder, problem)) << problem;
+        const auto after = machineState();
+        for (const auto& file : before) {
+            auto it = after.find(file.first);
+            if (it == after.end()) {
+                ADD_FAILURE() << "gone: " << UnicodeString(file.first.c_str());
+                continue;
+            }
+            EXPECT_EQ(it->second, file.second) << UnicodeString(file.first.c_str());
+        }
+        for (const auto& file : after)
+            EXPECT_EQ(before.count(file.first), 1u) << "left: " << UnicodeString(file.first.c_str());
+        EXPECT_EQ(entryValues(EntryScope::CurrentUser), entryBefore);
+    }
+}
+
+// The entry's line in a killed run's record: put back by the next run while the entry
+// names this program folder (or has no location yet), left alone once it names another;
+// and only a line of this product's own key, in the scope of its snapshot, counts.
+TEST_F(InstallEngine, AKilledRunsEntryLineIsPutBackOnlyForThisFolderAndOnlyForOurKey)
+{
+    const std::string ours = UnicodeString(installedProgramKey).toUtf8();
+    const std::string other = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{another product}";
+    const struct {
+        const char* name;
+        std::string line;         // the record's entry line ("" for a run that was killed)
+        const wchar_t* location;  // the entry's InstallLocation when the next run comes
+        bool putBack;             // the entry as it was before the killed run
+    } cases[] = {
+        {"killed: names this folder", "", nullptr, true},
+        {"killed: names another folder", "", L"elsewhere", false},
+        {"planted: our key", "entry|HKEY_CURRENT_USER\\" + ours + "|entry u none", nullptr, true},
+        {"planted: another key", "entry|HKEY_CURRENT_USER\\" + other + "|entry u none", nullptr, false},
+        {"planted: our key, the other scope", "entry|HKEY_LOCAL_MACHINE\\" + ours + "|entry u none", nullptr, false},
+        {"planted: no key", "entry||entry u none", nullptr, false},
+    };
+    InstallPlan plan = planFor({false, false, false});
+    plan.registerEntry = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clean();
+        const bool killed = c.line.empty();
+        if (killed) {
+            // No entry before the run; the run is killed at its commit, its entry written.
+            ASSERT_FALSE(entryExists(EntryScope::CurrentUser));
+            setupStepSeam() = [](const UnicodeString& step, const UnicodeString& path) -> DWORD {
+                if (step == _D("record line") && path == _D("committed")) throw Killed();
+                return 0;
+            };
+            RecordingReporter reporter;
+            EXPECT_THROW(InstallRun(plan, reporter).run(), Killed);
+            setupStepSeam() = nullptr;
+        } else {
+            // An entry of this installation and a record that names no file.
+            InstalledProgramEntry entry;
+            entry.installLocation = programFolder;
+            ASSERT_TRUE(writeInstalledProgramEntry(EntryScope::CurrentUser, entry));
+            ASSERT_TRUE(fileio::writeAll(programFolder + _D("vantrelDLSetup.journal"),
+                                         recordLine("vantrelDL setup journal 2") + recordLine(c.line)));
+        }
+        ASSERT_TRUE(entryExists(EntryScope::CurrentUser));
+        if (c.location) {
+            InstalledProgramEntry another;
+            another.installLocation = root + c.location;
+            ASSERT_TRUE(writeInstalledProgramEntry(EntryScope::CurrentUser, another));
+        }
+        const auto entryBefore = entryValues(EntryScope::CurrentUser);
+        UnicodeString problem;
+        ASSERT_TRUE(recoverInterruptedRun(programFolder, problem)) << problem;
+        EXPECT_FALSE(FileExists(programFolder + _D("vantrelDLSetup.journal")));
+        if (c.putBack)
+            EXPECT_FALSE(entryExists(EntryScope::CurrentUser)) << "there was none before";
+        else
+            EXPECT_EQ(entryValues(EntryScope::CurrentUser), entryBefore) << "not touched";
+    }
+    removeInstalledProgramEntry(EntryScope::CurrentUser, root + _D("elsewhere"));
+}
+
+// The record reaches the disk per phase: an upgrade flushes it once after the list of
+// backups, once for the entry and once for the commit, each traced with its number.
+TEST_F(InstallEngine, AnUpgradeFlushesTheRecordOncePerPhase)
+{
+    InstallPlan plan = planFor({false, true, true});
+    plan.registerEntry = true;
+    RecordingReporter first;
+    ASSERT_TRUE(InstallRun(plan, first).run().installed());
+    std::vector<UnicodeString> flushes;
+    setTraceSink([&](const UnicodeString& line, bool) {
+        if (line.Pos(_D("setup journal: flush")) == 1) flushes.push_back(line);
+    });
+    RecordingReporter reporter;
+    const bool installed = InstallRun(plan, reporter).run().installed();
+    setTraceSink(nullptr);
+    EXPECT_TRUE(installed);
+    ASSERT_EQ(flushes.size(), 3u);
+    EXPECT_EQ(flushes[0].Pos(_D("setup journal: flush 1 (backups) ")), 1) << flushes[0];
+    EXPECT_EQ(flushes[1].Pos(_D("setup journal: flush 2 (entry) ")), 1) << flushes[1];
+    EXPECT_EQ(flushes[2].Pos(_D("setup journal: flush 3 (commit) ")), 1) << flushes[2];
 }

@@ -809,7 +809,7 @@ TEST_F(InstallSafety, UninstallingAfterAKilledUpgradeLeavesNoneOfTheSetupsFiles)
         DWORD exitCode;
     } cases[] = {{"everything can go", false, false, 0},
                  {"a backup held open", true, false, 3},
-                 {"an empty journal is kept and blocks nothing", false, true, 0}};
+                 {"an empty journal goes and blocks nothing", false, true, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         removeTree(root);
@@ -870,10 +870,9 @@ TEST_F(InstallSafety, UninstallingAfterAKilledUpgradeLeavesNoneOfTheSetupsFiles)
             EXPECT_NE(readAll(log).find(heldName.toUtf8()), std::string::npos) << "the log names what stayed";
             expected[L"vantrelDLSetup.journal"] = readAll(programFolder + _D("vantrelDLSetup.journal"));
         }
+        // (an empty journal names nothing: a run killed before its first line did nothing)
         if (c.emptyJournal) {
-            expected[L"vantrelDLSetup.journal.damaged"] = "";
-            const UnicodeString notice = stringResList[idJournalDamaged] + programFolder + _D("vantrelDLSetup.journal.damaged");
-            EXPECT_NE(readAll(log).find(notice.toUtf8()), std::string::npos) << "the log says what was found";
+            EXPECT_EQ(readAll(log).find(stringResList[idJournalDamaged].toUtf8()), std::string::npos);
         }
         // The uninstaller's copy may still be at work in the folder (a listing taken while a
         // file goes can miss another): the tree is compared once it has settled, or after 10 s.
@@ -957,6 +956,8 @@ TEST_F(InstallSafety, TornOrUncheckedLastLinesAreLeftOutAndNoPlantedLineNamesAno
         {"a line before the last that fails its checksum", journalHeader + corrupt(backup) + temporary, JournalRead::damaged, 0, 0, false},
         {"a line without a checksum", journalHeader + "committed\r\n" + temporary, JournalRead::damaged, 0, 0, false},
         {"only a torn header", journalHeader.substr(0, 10), JournalRead::damaged, 0, 0, false},
+        // (a run killed between making its record and writing its first line)
+        {"an empty record", "", JournalRead::read, 0, 0, false},
         {"the first version's journal", "vantrelDL setup journal 1\r\nmoved|vantrelDL.exe|vantrelDL.exe.old|1|2\r\n",
          JournalRead::damaged, 0, 0, false},
         // Planted lines that name anything but our backups and temporaries are left out.
@@ -1007,7 +1008,6 @@ TEST_F(InstallSafety, ADamagedJournalIsKeptAsideSaidAndTheRunGoesOnAsWithoutOne)
         std::string bytes;
         int alreadyKept;  // ".damaged", ".damaged.1", ... of earlier runs
     } cases[] = {
-        {"an empty journal", file, "", 0},
         {"random bytes", file, random, 0},
         {"more than 64 KB", file, journalHeader + std::string(70000, 'x') + "\r\n", 0},
         {"UTF-16", file, utf16, 0},
@@ -1281,8 +1281,9 @@ TEST_F(InstallSafety, AFullDiskIsReportedAsAFullDiskWhereverItStrikes)
     } cases[] = {
         {"the journal cannot be made", L"start record", 1, L"vantrelDLUninst.exe"},
         {"the journal's first line", L"record line", 1, L"vantrelDLUninst.exe"},
-        {"the line of the first .zip", L"record line", 12, L"vantrelDLUninst.exe.zip"},
-        {"the line of the first .new", L"record line", 13, L"vantrelDLUninst.exe.zip"},
+        // (after the eight backups, the preference file's, the three links' and unInstall.ini's)
+        {"the line of the first .zip", L"record line", 16, L"vantrelDLUninst.exe.zip"},
+        {"the line of the first .new", L"record line", 17, L"vantrelDLUninst.exe.zip"},
         {"the first .zip cannot be made", L"make temporary", 1, L"vantrelDLUninst.exe.zip"},
         {"the first .new cannot be made", L"make temporary", 2, L"vantrelDLUninst.exe.zip"},
     };

@@ -1,6 +1,8 @@
 // The installation run's record of the backups it keeps and the temporaries it writes.
 #include "winutil/setupJournal.h"
 #include "winutil/folders.h"
+#include "winutil/installedProgramEntry.h"
+#include "winutil/trace.h"
 #include "product/names.h"
 #include "product/payloadFileList.h"
 
@@ -187,6 +189,10 @@ void readLine(const UnicodeString& line, SetupJournalRecord& record)
         SetupJournalRecord::Temporary* t = temporaryNamed(record, f[1]);
         FileIdentity id;
         if (t && toNumber(f[2], id.volume) && toNumber(f[3], id.index)) t->identity = id;
+    } else if (f.size() == 3 && f[0] == _D("entry")) {
+        // Only this product's own key, in the scope the snapshot is of; the first line is
+        // the entry as it was before the run.
+        if (!f[1].IsEmpty() && f[1] == entryKeyFor(f[2]) && record.entryBefore.IsEmpty()) record.entryBefore = f[2];
     } else if (f.size() == 1 && f[0] == _D("committed")) {
         record.committed = true;
     }
@@ -195,6 +201,15 @@ void readLine(const UnicodeString& line, SetupJournalRecord& record)
 bool exists(const UnicodeString& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 }  // namespace
+
+UnicodeString entryKeyFor(const UnicodeString& snapshot)
+{
+    const UnicodeString scope = snapshot.SubString(1, 8);
+    const UnicodeString root = scope == _D("entry u ")   ? _D("HKEY_CURRENT_USER\\")
+                               : scope == _D("entry m ") ? _D("HKEY_LOCAL_MACHINE\\")
+                                                         : UnicodeString();
+    return root.IsEmpty() ? root : root + installedProgramKey;
+}
 
 bool isDiskFull(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
 
@@ -267,6 +282,9 @@ JournalRead readSetupJournal(const UnicodeString& folder, SetupJournalRecord& re
     DWORD got = 0;
     if (!bytes.empty() && (!ReadFile(file.get(), &bytes[0], info.nFileSizeLow, &got, nullptr) || got != bytes.size()))
         return JournalRead::damaged;
+    // Empty: the run that made it was killed before its first line, so it did nothing yet;
+    // a record that names nothing (and then goes like any other).
+    if (bytes.empty()) return JournalRead::read;
     // Complete lines end in CR LF; what follows the last one is a line torn by a kill.
     std::vector<std::string> lines;
     size_t at = 0;
@@ -350,16 +368,41 @@ bool SetupJournalWriter::line(const UnicodeString& text)
     if ((error_ = setupStep(_D("record line"), text)) != 0) return false;
     const std::string bytes = checked(text.toUtf8()) + "\r\n";
     DWORD written = 0;
+    // Handed to the system, not flushed: see the rule at the head of the header.
     if (WriteFile(file_.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-        written == bytes.size() && FlushFileBuffers(file_.get()))
+        written == bytes.size()) {
+        unflushed_ = true;
         return true;
+    }
     error_ = GetLastError();
     if (error_ == 0) error_ = ERROR_HANDLE_DISK_FULL;  // a short write
     return false;
 }
 
+bool SetupJournalWriter::flush(const wchar_t* phase)
+{
+    if (!file_) {
+        error_ = ERROR_INVALID_HANDLE;
+        return false;
+    }
+    if (!unflushed_) return true;
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    const bool flushed = FlushFileBuffers(file_.get()) != FALSE;
+    if (!flushed) error_ = GetLastError();
+    QueryPerformanceCounter(&end);
+    const long long micro = (end.QuadPart - start.QuadPart) * 1000000 / (frequency.QuadPart ? frequency.QuadPart : 1);
+    write2logFile(_D("setup journal: flush ") + UnicodeString(++flushes_) + _D(" (") + phase + _D(") ") + UnicodeString(micro) + _D(" us") + (flushed ? _D("") : _D(", failed")),
+                  false);
+    if (!flushed) return false;
+    unflushed_ = backupUnflushed_ = false;
+    return true;
+}
+
 bool SetupJournalWriter::moved(const SetupJournalRecord::Moved& m)
 {
+    backupUnflushed_ = true;
     return line(_D("backup|") + m.name + _D("|") + m.asideName + _D("|") + number(m.stamp.size) + _D("|") +
                 number(m.stamp.writeTime) + _D("|") + number(m.identity.volume) + _D("|") + number(m.identity.index));
 }
@@ -374,7 +417,17 @@ bool SetupJournalWriter::temporaryMade(const UnicodeString& name, const FileIden
     return line(_D("made|") + name + _D("|") + number(identity.volume) + _D("|") + number(identity.index));
 }
 
-bool SetupJournalWriter::committed() { return line(_D("committed")); }
+bool SetupJournalWriter::entry(const UnicodeString& snapshot)
+{
+    const UnicodeString key = entryKeyFor(snapshot);
+    if (key.IsEmpty() || snapshot.Pos(_D("|")) != 0) {
+        error_ = ERROR_INVALID_PARAMETER;
+        return false;
+    }
+    return line(_D("entry|") + key + _D("|") + snapshot) && flush(L"entry");
+}
+
+bool SetupJournalWriter::committed() { return line(_D("committed")) && flush(L"commit"); }
 
 void SetupJournalWriter::remove()
 {
@@ -383,7 +436,8 @@ void SetupJournalWriter::remove()
     if (setupStep(_D("remove record"), path_) == 0) DeleteFileW(path_.c_str());
 }
 
-std::vector<UnicodeString> removeSetupLeftovers(const UnicodeString& folder, UnicodeString& damagedKeptAs)
+std::vector<UnicodeString> removeSetupLeftovers(const UnicodeString& folder, UnicodeString& damagedKeptAs,
+                                                const FileIdentity& later, bool onlyLater)
 {
     std::vector<UnicodeString> stayed;
     damagedKeptAs = UnicodeString();
@@ -391,6 +445,7 @@ std::vector<UnicodeString> removeSetupLeftovers(const UnicodeString& folder, Uni
     switch (readSetupJournal(folder, record)) {
     case JournalRead::none: return stayed;
     case JournalRead::damaged:
+        if (onlyLater) return stayed;
         // Nothing in it can be trusted; kept for whoever wants to look, it blocks nothing.
         damagedKeptAs = keepDamagedJournal(folder);
         if (damagedKeptAs.IsEmpty()) stayed.push_back(recordPath(folder));
@@ -402,12 +457,17 @@ std::vector<UnicodeString> removeSetupLeftovers(const UnicodeString& folder, Uni
         if (isRecordedAside(folder, m)) ours.push_back(journalPath(folder, m.asideName));
     for (const SetupJournalRecord::Temporary& t : record.temporaries)
         if (isRecordedTemporary(folder, t)) ours.push_back(journalPath(folder, t.name));
+    bool deferred = false;
     for (const UnicodeString& file : ours) {
+        if (later.known() && (plainFileIdentity(file) == later) != onlyLater) {
+            deferred = true;
+            continue;
+        }
         SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
         if (setupStep(_D("delete leftover"), file) != 0 || !DeleteFileW(file.c_str())) stayed.push_back(file);
     }
     // Without the record nothing would tell the rest from the user's files: it stays
     // until all that it names is gone.
-    if (stayed.empty()) DeleteFileW(recordPath(folder).c_str());
+    if (stayed.empty() && !deferred) DeleteFileW(recordPath(folder).c_str());
     return stayed;
 }

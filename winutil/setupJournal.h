@@ -2,6 +2,20 @@
 // of the files it replaces and the temporaries it writes: what tells a killed run's
 // leftovers from the user's own files of the same names, for the next run and for the
 // uninstaller.
+//
+// When the record reaches the disk: each line is handed to the system as it is written,
+// and a line the system has survives a kill of the run (it sits in the system's cache,
+// not in the run). What a flush adds is the disk itself, against a machine that stops;
+// and a flush costs the more the more the run wrote just before it. So the record is
+// flushed per phase, not per line, each time before a step that a lost line would leave
+// the user's files or entry without their record:
+//  1. once the list of backups is written, before the first rename (from then on an old
+//     file may live under its backup's name only);
+//  2. after the installed-programs entry's line, before the entry is changed;
+//  3. after the commit's line, before the first backup is deleted;
+// and before a backup made by a rename (a volume without hard links) when its line has
+// not reached the disk yet. Lines of temporaries are never waited for: a temporary whose
+// line is lost is a stray file, never the user's only copy of anything.
 #pragma once
 
 #include "UString.h"
@@ -58,6 +72,10 @@ struct SetupJournalRecord {
     };
     std::vector<Moved> moved;
     std::vector<Temporary> temporaries;
+    // The installed-programs entry as it was before the run changed it: the one-line
+    // snapshot (wizard/entryStep.h), of this product's own key only; empty when the run
+    // did not reach the entry.
+    UnicodeString entryBefore;
     bool committed = false;  // the run completed: backups are only leftovers
 };
 
@@ -66,7 +84,8 @@ enum class JournalRead {
     read,     // a record of ours, read
     damaged,  // a file or folder of that name that is no record of ours, or cannot be read
 };
-// Reads the record in `folder`. Every line carries its checksum; a last line that is torn
+// Reads the record in `folder`. An empty one (a run killed before its first line) names
+// nothing. Every line carries its checksum; a last line that is torn
 // or fails it is left out (a run killed while writing it never did the step it announced).
 // Lines that name anything but this product's files, their backups and temporaries (in
 // the folder, or the product's links) are left out too, so that a planted record cannot
@@ -101,8 +120,14 @@ bool isRecordedTemporary(const UnicodeString& folder, const SetupJournalRecord::
 // A full disk, as the file system reports it for a write, a new file or a new name.
 bool isDiskFull(DWORD error);
 
-// Appends to a new record; each line reaches the disk before the step it announces.
-// Every failing call leaves its cause in lastError().
+// The key a record's entry line must name for the snapshot it holds: this product's own
+// entry ("HKEY_CURRENT_USER\\Software\\...\\Uninstall\\<code>", or HKEY_LOCAL_MACHINE for a
+// snapshot of all users, whose text begins "entry m "). Empty for any other text.
+UnicodeString entryKeyFor(const UnicodeString& snapshot);
+
+// Appends to a new record. Each line is written before the step it announces; it reaches
+// the disk at the flushes that the rule above names. Every failing call leaves its cause
+// in lastError().
 class SetupJournalWriter {
 public:
     // Starts a new record in `folder` (an existing one must have been dealt with: it is
@@ -112,7 +137,15 @@ public:
     bool moved(const SetupJournalRecord::Moved& moved);
     bool announceTemporary(const UnicodeString& name, unsigned long long now);
     bool temporaryMade(const UnicodeString& name, const FileIdentity& identity);
+    // The entry's snapshot before the run changes the entry; flushed at once.
+    bool entry(const UnicodeString& snapshot);
+    // Marks the run complete; flushed at once.
     bool committed();
+    // Brings what was written to the disk (traced with its number and duration); true
+    // at once when nothing was written since the last flush.
+    bool flush(const wchar_t* phase);
+    // True when a backup's line has not reached the disk yet.
+    bool backupUnflushed() const { return backupUnflushed_; }
     // Closes and deletes the record: the run's changes are all settled.
     void remove();
     DWORD lastError() const { return error_; }
@@ -122,6 +155,9 @@ private:
     UnicodeString path_;
     unique_hfile file_;
     DWORD error_ = 0;
+    bool unflushed_ = false;
+    bool backupUnflushed_ = false;
+    int flushes_ = 0;
 };
 
 // A test's hook before each step that changes the disk (each record line, each new file,
@@ -136,4 +172,9 @@ DWORD setupStep(const UnicodeString& step, const UnicodeString& path);
 // that run's (its backups and temporaries), then the record, when nothing it names is
 // left. Returns the recorded files that could not be deleted. A damaged record never
 // stops the removal: it is kept as ".damaged", and `damagedKeptAs` names it then.
-std::vector<UnicodeString> removeSetupLeftovers(const UnicodeString& folder, UnicodeString& damagedKeptAs);
+// A backup of the identity `later` (the running uninstaller's own file: a second name of
+// it cannot go while it runs) is left, with the record, for a call after it has ended,
+// which passes `onlyLater` to delete no other file (and the record once nothing else
+// that it names is left).
+std::vector<UnicodeString> removeSetupLeftovers(const UnicodeString& folder, UnicodeString& damagedKeptAs,
+                                                const FileIdentity& later = FileIdentity(), bool onlyLater = false);

@@ -174,6 +174,8 @@ bool TWinShortCut::CreateShortCut(const UnicodeString& target, const UnicodeStri
     return saveLink(IncludeTrailingPathDelimiter(desktop) + linkName + linkExtension, cfg);
 }
 
+bool TWinShortCut::SaveShortcutAs(const TShortcutCfg& cfg, const UnicodeString& linkPath) { return saveLink(linkPath, cfg); }
+
 bool TWinShortCut::ReadShortcut(TShortcutCfg& cfg, const UnicodeString& linkPath)
 {
     if (!fitsLinkPath(linkPath)) return false;

@@ -33,6 +33,10 @@ public:
     // A link to `target` on the current user's desktop, shown as a normal window. True
     // when the link file was saved.
     bool CreateShortCut(const UnicodeString& target, const UnicodeString& description, const UnicodeString& linkName);
+    // Writes the link of `cfg` into the file `linkPath`, whatever its name (a temporary
+    // that then takes the link's name): the same bytes as CreateShortcut writes. False as
+    // for CreateShortcut; the folder is not checked.
+    bool SaveShortcutAs(const TShortcutCfg& cfg, const UnicodeString& linkPath);
     // Fills `cfg` from the link file: every field (the target in UTF-16 whatever the
     // ANSI code page), with linkFolder the link's folder (with
     // a trailing backslash) and linkName its file name without extension. A negative icon

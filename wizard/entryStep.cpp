@@ -135,17 +135,40 @@ EntryRestore restoreEntry(const EntrySnapshot& snapshot, const UnicodeString& pr
     }
     const UnicodeString location = readInstallLocation(scope);
     if (!location.IsEmpty() && !sameFolder(location, programFolder)) return EntryRestore::leftAlone;
-    if (!removeKey(scope)) return EntryRestore::failed;
-    if (!snapshot.existed) return EntryRestore::removed;
+    if (!snapshot.existed) return removeKey(scope) ? EntryRestore::removed : EntryRestore::failed;
+    // Value by value in the key as it is, the install location last: a run stopped half
+    // way leaves an entry that still names this folder, which the next try puts right.
     unique_hkey key;
-    if (RegCreateKeyExW(rootOf(scope), installedProgramKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_SET_VALUE | viewOf(scope), nullptr, key.put(), nullptr) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(rootOf(scope), installedProgramKey, 0, KEY_SET_VALUE | KEY_QUERY_VALUE | viewOf(scope),
+                      key.put()) != ERROR_SUCCESS)
         return EntryRestore::failed;
-    for (const EntrySnapshot::Value& v : snapshot.values)
+    const wchar_t* const locationName = L"InstallLocation";
+    const EntrySnapshot::Value* oldLocation = nullptr;
+    for (const EntrySnapshot::Value& v : snapshot.values) {
+        if (_wcsicmp(v.name.c_str(), locationName) == 0) {
+            oldLocation = &v;
+            continue;
+        }
         if (RegSetValueExW(key.get(), v.name.c_str(), 0, v.type, reinterpret_cast<const BYTE*>(v.data.data()),
                            static_cast<DWORD>(v.data.size())) != ERROR_SUCCESS)
             return EntryRestore::failed;
-    return EntryRestore::restored;
+    }
+    // The run's values that the old entry did not have go.
+    const EntrySnapshot now = snapshotEntry(scope);
+    if (!now.read) return EntryRestore::failed;
+    for (const EntrySnapshot::Value& v : now.values) {
+        if (_wcsicmp(v.name.c_str(), locationName) == 0) continue;
+        bool old = false;
+        for (const EntrySnapshot::Value& o : snapshot.values) old = old || _wcsicmp(o.name.c_str(), v.name.c_str()) == 0;
+        if (!old && RegDeleteValueW(key.get(), v.name.c_str()) != ERROR_SUCCESS) return EntryRestore::failed;
+    }
+    const LSTATUS status =
+        oldLocation ? RegSetValueExW(key.get(), oldLocation->name.c_str(), 0, oldLocation->type,
+                                     reinterpret_cast<const BYTE*>(oldLocation->data.data()),
+                                     static_cast<DWORD>(oldLocation->data.size()))
+                    : RegDeleteValueW(key.get(), locationName);
+    return status == ERROR_SUCCESS || (!oldLocation && status == ERROR_FILE_NOT_FOUND) ? EntryRestore::restored
+                                                                                      : EntryRestore::failed;
 }
 
 bool setEntrySize(EntryScope scope, DWORD sizeKB)

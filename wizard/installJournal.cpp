@@ -1,5 +1,6 @@
 // What an installation run changed, so that a failed run can put the machine back as it was.
 #include "wizard/installJournal.h"
+#include "wizard/entryStep.h"
 #include "language/stringRes.h"
 #include "winutil/privateFolder.h"
 
@@ -95,6 +96,12 @@ bool InstallJournal::startRecord(const UnicodeString& file)
     return fail(record_.lastError());
 }
 
+bool InstallJournal::startRecordIn(const UnicodeString& folder)
+{
+    lastError_ = 0;
+    return record_.isStarted() || startRecord(IncludeTrailingPathDelimiter(folder) + setupJournalName);
+}
+
 // A file in the record's folder by its name, the product's link by its full path.
 UnicodeString InstallJournal::recordName(const UnicodeString& file) const
 {
@@ -156,6 +163,11 @@ InstallJournal::Aside InstallJournal::keep(const UnicodeString& file, bool asLin
     // meanwhile stays. A volume without hard links gets the rename.
     bool kept = asLink && setupStep(_D("link backup"), file) == 0 &&
                 CreateHardLinkW(moved.aside.c_str(), file.c_str(), nullptr);
+    // A rename leaves the old file under the backup's name only: its line goes first.
+    if (!kept && !record_.flush(L"backup by rename")) {
+        fail(record_.lastError());
+        return isDiskFull(lastError_) ? Aside::diskFull : Aside::notRecorded;
+    }
     if (!kept && (setupStep(_D("move aside"), file) != 0 ||
                   !MoveFileExW(file.c_str(), moved.aside.c_str(), MOVEFILE_WRITE_THROUGH)))
         return isSharingError(GetLastError()) ? Aside::inUse : Aside::leftInPlace;
@@ -236,10 +248,25 @@ bool InstallJournal::completeReplacement(const UnicodeString& file, const Unicod
         if (!FlushFileBuffers(written.get())) return fail(GetLastError());
     }
     willCreate(file);
+    // From here the old file lives under its backup's name only.
+    if (record_.backupUnflushed() && !record_.flush(L"replace")) return fail(record_.lastError());
     if (DWORD error = setupStep(_D("replace"), file)) return fail(error);
     if (!renameReplacing(temporary, file)) return fail(GetLastError());
     placed_.push_back({file, identity});
     return true;
+}
+
+bool InstallJournal::recordEntry(const UnicodeString& snapshot)
+{
+    lastError_ = 0;
+    if (!record_.isStarted()) return fail(ERROR_INVALID_HANDLE);
+    return record_.entry(snapshot) || fail(record_.lastError());
+}
+
+bool InstallJournal::flush(const wchar_t* phase)
+{
+    lastError_ = 0;
+    return !record_.isStarted() || record_.flush(phase) || fail(record_.lastError());
 }
 
 std::vector<UnicodeString> InstallJournal::commit()
@@ -326,6 +353,13 @@ bool recoverInterruptedRun(const UnicodeString& folder, UnicodeString& problem, 
         problem = path;
         return false;
     };
+    // The entry first: a failure here leaves everything else as the killed run left it.
+    // Only while it still names this folder (or has no location yet): another
+    // installation's entry, or one that the user removed, stays as it is.
+    EntrySnapshot entry;
+    if (!record.committed && !record.entryBefore.IsEmpty() && parseEntrySnapshot(record.entryBefore, entry) &&
+        restoreEntry(entry, folder) == EntryRestore::failed)
+        return failed(entryKeyName(entry.scope));
     std::vector<UnicodeString> backedUp;
     for (const SetupJournalRecord::Moved& m : record.moved) {
         backedUp.push_back(journalPath(folder, m.name));

@@ -54,6 +54,10 @@ public:
     // whole old file until the new one takes its place. Where the volume has no hard links
     // (FAT), the file is moved aside as by moveAside().
     Aside keepBackup(const UnicodeString& file);
+    // Starts the record in `folder` (the program folder) unless it is started already:
+    // before the backup of a link, which lies outside it. False, with the cause in
+    // lastError(), when it cannot be made.
+    bool startRecordIn(const UnicodeString& folder);
     // The name `file` was kept as by this run; empty when it was not.
     UnicodeString movedAsideAs(const UnicodeString& file) const;
 
@@ -75,6 +79,15 @@ public:
     // written temporary and moves it over `file` in one step. The temporary must be closed.
     UnicodeString prepareReplacement(const UnicodeString& file);
     bool completeReplacement(const UnicodeString& file, const UnicodeString& temporary);
+    // The installed-programs entry's one-line snapshot (wizard/entryStep.h) as it was before
+    // the run changes it, recorded and on the disk before the change: a killed run's entry
+    // is put back by the next run. False, with the cause in lastError(), when the record
+    // has not been started in the program folder or cannot take it (the entry must not be
+    // changed then).
+    bool recordEntry(const UnicodeString& snapshot);
+    // The record's lines so far onto the disk (see the rule in winutil/setupJournal.h);
+    // true when there is no record yet.
+    bool flush(const wchar_t* phase);
     // The system error of the last step that failed (0 when the writer gave none).
     DWORD lastError() const { return lastError_; }
 
@@ -126,7 +139,8 @@ UnicodeString movedAsideName(const UnicodeString& file);
 
 // What a run killed before its end left in `folder`, by its record: an incomplete run's
 // backups are put back over what it wrote in their place and the new files it made are
-// removed (the folder then holds the installation as it was before that run), a completed
+// removed (the folder then holds the installation as it was before that run), its
+// installed-programs entry is put back as it was (while it still names `folder`), a completed
 // run's backups are deleted, and its temporaries go; then the record. Entries whose file
 // is no longer the one recorded are the user's and stay. A damaged record is no dead end:
 // it is kept as "vantrelDLSetup.journal.damaged" (numbered when taken), `damagedKeptAs`

@@ -3,7 +3,6 @@
 // a "cancel" before the commit undoes the run.
 #include "wizard/installRun.h"
 #include "wizard/entryStep.h"
-#include "wizard/fileSnapshot.h"
 #include "wizard/installJournal.h"
 #include "language/stringRes.h"
 #include "payload/TZLibWrapper.h"
@@ -105,15 +104,6 @@ void InstallRun::rollBack()
         case EntryRestore::leftAlone: break;
         }
     }
-    for (auto it = rewritten_.rbegin(); it != rewritten_.rend(); ++it) {
-        switch (it->restore()) {
-        case FileSnapshot::Undo::restored: reporter_.line(stringResList[idUndoRestored] + it->path()); break;
-        case FileSnapshot::Undo::removed: reporter_.line(stringResList[idUndoRemoved] + it->path()); break;
-        case FileSnapshot::Undo::failed: reporter_.line(stringResList[idUndoFailed] + it->path()); break;
-        case FileSnapshot::Undo::nothing: break;
-        }
-    }
-    rewritten_.clear();
     for (const InstallJournal::UndoStep& step : journal_->rollback()) {
         StringId id = step.kind == InstallJournal::UndoStep::restored  ? idUndoRestored
                       : step.kind == InstallJournal::UndoStep::removed ? idUndoRemoved

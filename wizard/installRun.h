@@ -8,13 +8,12 @@
 
 #include "wizard/installPlan.h"
 #include "wizard/installReporter.h"
+#include "wizard/installJournal.h"
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-class InstallJournal;
-class FileSnapshot;
 class TZLibWrapper;
 struct EntrySnapshot;
 
@@ -81,6 +80,11 @@ private:
     bool extractPayloadOnThreads(unsigned threads);
     // Reports a payload file that could not be written and why; false.
     bool extractionFailed(const UnicodeString& zipPath, DWORD error);
+    // The files written after the payload (the preference file, the links of the options,
+    // "unInstall.ini"), whose backups are kept with the payload's.
+    std::vector<UnicodeString> laterFiles() const;
+    // Replaces one of them without a gap; false when it failed (the old file stays).
+    bool replaceLater(const UnicodeString& file, const InstallJournal::Writer& write);
     void writePreferenceFile();
     void createLinks();
     bool writeUninstallDescription();
@@ -103,8 +107,6 @@ private:
     int errorCount_ = 0;
     int failureId_ = 0;
     bool cancelled_ = false;
-    // The files written after the payload, as they were before, in the order written.
-    std::vector<FileSnapshot> rewritten_;
     // The installed-programs entry as it was at the run's start (a run that registers it).
     std::unique_ptr<EntrySnapshot> entryBefore_;
     bool entryAttempted_ = false;  // the run began to write it: a rollback puts it back

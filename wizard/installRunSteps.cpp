@@ -1,7 +1,6 @@
 // The steps of an installation run, each reporting its lines and counting its errors.
 #include "wizard/installRun.h"
 #include "wizard/entryStep.h"
-#include "wizard/fileSnapshot.h"
 #include "wizard/installJournal.h"
 #include "wizard/mainDlg.h"
 #include "language/stringRes.h"
@@ -94,10 +93,50 @@ bool InstallRun::setOldCopiesAside()
             break;
         }
     }
-    // The preference file is written after the payload; one that stays in place reports its
-    // failure then.
-    journal_->moveAside(programPath + progID + _D(".ini"));
+    // The files written after the payload keep their backups too, so that the whole list
+    // reaches the disk at once before the first rename. One that keeps none (read-only, a
+    // folder, in use) is not replaced and reports its failure then.
+    for (const UnicodeString& later : laterFiles()) {
+        // The record belongs in the program folder, even when a link is the first it names.
+        InstallJournal::Aside kept = InstallJournal::Aside::absent;
+        if (GetFileAttributesW(later.c_str()) != INVALID_FILE_ATTRIBUTES)
+            kept = !journal_->startRecordIn(programPath) ? (isDiskFull(journal_->lastError()) ? InstallJournal::Aside::diskFull
+                                                                                           : InstallJournal::Aside::notRecorded)
+                                                        : journal_->keepBackup(later);
+        if (kept == InstallJournal::Aside::diskFull) return extractionFailed(later, ERROR_DISK_FULL);
+        if (kept == InstallJournal::Aside::notRecorded) return inTheWay(programPath + setupJournalName);
+    }
+    if (!journal_->flush(L"backups")) {
+        const DWORD error = journal_->lastError();
+        return isDiskFull(error) ? extractionFailed(programPath + setupJournalName, error)
+                                 : inTheWay(programPath + setupJournalName);
+    }
     return true;
+}
+
+std::vector<UnicodeString> InstallRun::laterFiles() const
+{
+    std::vector<UnicodeString> files = {plan_.preferenceFile};
+    if (plan_.options.desktopIcon) files.push_back(plan_.desktopLink);
+    if (plan_.options.startMenu) {
+        files.push_back(plan_.startMenuProgramLinkPath);
+        files.push_back(plan_.uninstallLinkPath);
+    }
+    files.push_back(plan_.uninstallFile);
+    return files;
+}
+
+bool InstallRun::replaceLater(const UnicodeString& file, const InstallJournal::Writer& write)
+{
+    // What is there and keeps no backup (read-only, a folder, held open) is written in
+    // place as it always was: that fails, and says why, where a replacement could not
+    // have put it back either.
+    if (GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES && journal_->movedAsideAs(file).IsEmpty())
+        return write(file);
+    if (journal_->replaceFile(file, write)) return true;
+    // Where the backup was made by a rename, the old file is better than none.
+    journal_->restore(file);
+    return false;
 }
 
 bool InstallRun::extractPayload()
@@ -172,53 +211,70 @@ bool InstallRun::extractionFailed(const UnicodeString& zipPath, DWORD error)
 void InstallRun::writePreferenceFile()
 {
     reporter_.line(stringResList[idCreatingFile] + plan_.preferenceFile);
-    FileSnapshot before(plan_.preferenceFile);
-    try {
-        TStringList lines;
-        for (const UnicodeString& line : plan_.preferenceLines) lines.Add(line);
-        lines.SaveToFile(plan_.preferenceFile);
-        rewritten_.push_back(before);
+    TStringList lines;
+    for (const UnicodeString& line : plan_.preferenceLines) lines.Add(line);
+    const bool written = replaceLater(plan_.preferenceFile, [&lines](const UnicodeString& temporary) {
+        try {
+            lines.SaveToFile(temporary);
+            return true;
+        } catch (const EFCreateError&) {
+            return false;
+        }
+    });
+    if (written) {
         reporter_.line(stringResList[idFileCreated]);
-    } catch (const EFCreateError& e) {
-        // The old preference file, if there was one, is better than none.
-        journal_->restore(plan_.preferenceFile);
-        ++errorCount_;
-        reporter_.line(stringResList[idFileNotCreated]);
-        reporter_.message(stringResList[idFileNotCreated] + plan_.preferenceFile + _D("\n") + e.Message, mtError);
+        return;
     }
+    ++errorCount_;
+    reporter_.line(stringResList[idFileNotCreated]);
+    // The text names the preference file, not the temporary the lines went to.
+    reporter_.message(stringResList[idFileNotCreated] + plan_.preferenceFile + _D("\n") + _D("Cannot create file \"") +
+                          plan_.preferenceFile + _D("\"."),
+                      mtError);
 }
 
 void InstallRun::createLinks()
 {
     // The uninstaller's link is tried whether or not the program's start-menu link was made.
     TWinShortCut shortcuts;
-    auto make = [&](TShortcutCfg link, int folderId, const UnicodeString& path, StringId failure) {
-        rewritten_.emplace_back(path);  // as it was: a cancel or failure puts it back
-        if (shortcuts.CreateShortcut(link, folderId)) return;
+    auto make = [&](const TShortcutCfg& link, const UnicodeString& path, StringId failure) {
+        const bool made = DirectoryExists(ExtractFilePath(path)) &&
+                          replaceLater(path, [&](const UnicodeString& temporary) {
+                              return shortcuts.SaveShortcutAs(link, temporary);
+                          });
+        if (made) return;
         ++errorCount_;
         reporter_.line(stringResList[failure]);
     };
-    if (plan_.options.desktopIcon)
-        make(plan_.desktopProgramLink, plan_.desktopId, plan_.desktopLink, idDesktopIconFailed);
+    if (plan_.options.desktopIcon) make(plan_.desktopProgramLink, plan_.desktopLink, idDesktopIconFailed);
     if (plan_.options.startMenu) {
-        make(plan_.startMenuProgramLink, -1, plan_.startMenuProgramLinkPath, idStartMenuItemFailed);
-        make(plan_.uninstallLink, -1, plan_.uninstallLinkPath, idUninstallItemFailed);
+        make(plan_.startMenuProgramLink, plan_.startMenuProgramLinkPath, idStartMenuItemFailed);
+        make(plan_.uninstallLink, plan_.uninstallLinkPath, idUninstallItemFailed);
     }
 }
 
 bool InstallRun::writeUninstallDescription()
 {
-    // Its writer shows why a key failed. Without it the uninstaller removes nothing, so a
-    // failure counts; the keys after it are not tried (one message is enough).
-    rewritten_.emplace_back(plan_.uninstallFile);
-    TReadStringListFromIniFile uninstall(plan_.uninstallFile, _D("defaults"), false);
-    bool described = uninstall.writeString(_D("documentsPath"), plan_.dataFolder) &&
-                     uninstall.writeString(_D("programPath"), plan_.programFolder) &&
-                     uninstall.writeString(_D("startMenuPath"), plan_.uninstallStartMenuPath) &&
-                     uninstall.writeString(_D("desktopIcon"), plan_.desktopLink);
+    // Key by key into a copy of the file as it is (other sections and keys stay), then in
+    // place of it in one step. Its writer shows why a key failed. Without it the
+    // uninstaller removes nothing, so a failure counts; the keys after it are not tried
+    // (one message is enough).
+    const UnicodeString& file = plan_.uninstallFile;
+    const bool described = replaceLater(file, [&](const UnicodeString& temporary) {
+        std::string old;
+        FileStamp stamp;
+        if (temporary != file && plainFileStamp(file, stamp) &&
+            (!fileio::readAll(file, old) || !fileio::writeAll(temporary, old)))
+            return false;
+        TReadStringListFromIniFile uninstall(temporary, _D("defaults"), false);
+        return uninstall.writeString(_D("documentsPath"), plan_.dataFolder) &&
+               uninstall.writeString(_D("programPath"), plan_.programFolder) &&
+               uninstall.writeString(_D("startMenuPath"), plan_.uninstallStartMenuPath) &&
+               uninstall.writeString(_D("desktopIcon"), plan_.desktopLink);
+    });
     if (!described) {
         ++errorCount_;
-        reporter_.line(stringResList[idUninstallDescriptionFailed] + plan_.uninstallFile);
+        reporter_.line(stringResList[idUninstallDescriptionFailed] + file);
     }
     return described;
 }
@@ -228,8 +284,13 @@ void InstallRun::addInstalledProgramEntry()
     // The entry in the system's list of installed programs, with the quiet command that
     // unattended removals use. What it was at the run's start is kept for a rollback.
     const EntryScope scope = plan_.entryScope();
-    entryAttempted_ = true;
-    entryWritten_ = writeInstalledProgramEntry(scope, entryForInstallation(plan_.programFolder));
+    // The record keeps it too, on the disk before the entry changes, for the next run to
+    // put back after a kill. An entry that could not be read is not changed: nothing could
+    // put it back.
+    if (entryBefore_->read && journal_->recordEntry(serialiseEntrySnapshot(*entryBefore_))) {
+        entryAttempted_ = true;
+        entryWritten_ = writeInstalledProgramEntry(scope, entryForInstallation(plan_.programFolder));
+    }
     if (entryWritten_) return;
     ++errorCount_;
     reporter_.line(stringResList[idProgramEntryFailed]);

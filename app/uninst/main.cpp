@@ -6,9 +6,6 @@
 //   vantrelDLUninst.exe --remove-after PID FILE FOLDER
 //                                             (the copy) waits for PID to end, then removes
 //                                             FILE and FOLDER with its parent when empty
-//   vantrelDLUninst.exe --remove-after PID FILE FOLDER --setup-leftovers
-//                                             also what a setup's record in FOLDER names
-//                                             as that setup's leftovers, and the record
 #include "app/uninst/selfCopy.h"
 #include "app/uninst/uninstallSwitches.h"
 #include "app/uninst/uninstallPlan.h"
@@ -102,8 +99,7 @@ UnicodeString listed(const std::vector<UnicodeString>& items)
 
 // Starts a copy of this program, in a new folder of its own in the temporary folder, that
 // removes the uninstaller and the program folder once this process has ended.
-// With `setupLeftovers` the copy also removes what a setup's record names (see removeAfter).
-void removeSelfLater(const UninstallPlan& plan, bool setupLeftovers)
+void removeSelfLater(const UninstallPlan& plan)
 {
     wchar_t temp[MAX_PATH + 1] = {};
     if (!GetTempPathW(MAX_PATH + 1, temp)) return;
@@ -115,17 +111,15 @@ void removeSelfLater(const UninstallPlan& plan, bool setupLeftovers)
     // only once the copy holds the clean-up lock, which the next run waits for.
     unique_handle taken(CreateEventW(nullptr, TRUE, FALSE, cleanupTakenEventName(GetCurrentProcessId()).c_str()));
     if (copy.start(_D("--remove-after ") + UnicodeString(static_cast<unsigned>(GetCurrentProcessId())) + _D(" \"") +
-                   plan.uninstaller + _D("\" \"") + ExcludeTrailingPathDelimiter(plan.programFolder) + _D("\"") +
-                   (setupLeftovers ? _D(" --setup-leftovers") : _D(""))) &&
+                   plan.uninstaller + _D("\" \"") + ExcludeTrailingPathDelimiter(plan.programFolder) + _D("\"")) &&
         taken)
         WaitForSingleObject(taken.get(), runLockPatience);
 }
 
-// The copy's part. Only a file named vantrelDLUninst.exe, empty folders and (when asked)
-// a setup's leftovers that its record proves to be that setup's are removed, whatever the
-// command line says; and nothing without the clean-up lock (winutil/runLock.h):
+// The copy's part. Only a file named vantrelDLUninst.exe and empty folders are removed,
+// whatever the command line says; and nothing without the clean-up lock (winutil/runLock.h):
 // then another run may own the folder already.
-int removeAfter(DWORD parent, const UnicodeString& uninstaller, const UnicodeString& programFolder, bool setupLeftovers)
+int removeAfter(DWORD parent, const UnicodeString& uninstaller, const UnicodeString& programFolder)
 {
     // Held until this copy ends: the next setup or uninstaller waits for it.
     TCleanupLock cleanup;
@@ -136,14 +130,17 @@ int removeAfter(DWORD parent, const UnicodeString& uninstaller, const UnicodeStr
     unique_handle process(OpenProcess(SYNCHRONIZE, FALSE, parent));
     if (process) WaitForSingleObject(process.get(), 60000);
     const bool mayRemove = cleanup.held();
+    // A killed setup's backup of the uninstaller, which could not go while it ran; by the
+    // record only, as every leftover.
+    if (mayRemove && SameText(ExtractFileName(programFolder), product::programName)) {
+        UnicodeString damaged;
+        const FileIdentity own = plainFileIdentity(uninstaller);
+        if (own.known()) removeSetupLeftovers(programFolder, damaged, own, true);
+    }
     if (mayRemove && SameText(ExtractFileName(uninstaller), product::uninstallerFile)) {
         for (int attempt = 0; attempt < 50 && FileExists(uninstaller) && !DeleteFile(uninstaller); ++attempt) Sleep(100);
     }
     if (mayRemove && SameText(ExtractFileName(programFolder), product::programName)) {
-        // A killed or failed setup's backup that was a second name of the uninstaller could
-        // not go while the uninstaller ran; now it can, and with it the record.
-        UnicodeString damagedJournal;
-        if (setupLeftovers) removeSetupLeftovers(programFolder, damagedJournal);
         RemoveDirectoryW(programFolder.c_str());
         UnicodeString company = ExcludeTrailingPathDelimiter(ExtractFilePath(programFolder));
         if (SameText(ExtractFileName(company), product::companyName)) RemoveDirectoryW(company.c_str());
@@ -209,46 +206,31 @@ int uninstall(const UninstallSwitches& switches)
         return uninstallCancelled;
     if (!verifyRunningProcesses()) return uninstallRunningCopy;
 
-    UninstallResult result = carryOut(plan);
     // What a setup run killed half way left (its backups and temporaries), as its record
     // names them; files of such names that the record does not name are the user's and stay.
-    // A damaged record blocks nothing: it is kept beside and said.
-    // One of them may be a second name of this very program (a setup that failed beside
-    // this run, waiting for the lock, could not replace it): no running program can delete
-    // it, so it is left to the copy that removes the uninstaller, and the record with it.
+    // A damaged record blocks nothing: it is kept beside and said. First, so that the
+    // folders that held them can go with the installation; a second name of this very
+    // program goes once it has ended (removeAfter).
     UnicodeString damagedJournal;
-    const FileIdentity self = plainFileIdentity(ownProgramFile());
-    std::vector<UnicodeString> leftToCopy;
-    for (const UnicodeString& file : removeSetupLeftovers(plan.programFolder, damagedJournal)) {
-        if (plainFileIdentity(file) == self) leftToCopy.push_back(ExtractFileName(file));
-        else result.notRemoved.push_back(file);
-    }
-    // Only when nothing else stayed: otherwise the record stays anyway, and so does that
-    // backup, named like the rest.
-    if (!leftToCopy.empty() && !result.notRemoved.empty()) {
-        for (const UnicodeString& name : leftToCopy)
-            result.notRemoved.push_back(IncludeTrailingPathDelimiter(plan.programFolder) + name);
-        leftToCopy.clear();
-    }
-    if (!leftToCopy.empty()) leftToCopy.push_back(setupJournalName);
+    std::vector<UnicodeString> leftovers =
+        removeSetupLeftovers(plan.programFolder, damagedJournal, plainFileIdentity(ownProgramFile()));
+    UninstallResult result = carryOut(plan);
+    for (const UnicodeString& file : leftovers) result.notRemoved.push_back(file);
     // The entry in the system's list of installed programs goes with the installation it
     // names; an entry that names another folder belongs to another installation and stays.
     removeInstalledProgramEntry(EntryScope::AllUsers, plan.programFolder);
     removeInstalledProgramEntry(EntryScope::CurrentUser, plan.programFolder);
     // Anything in the program folder besides the uninstaller stays, and so does the folder.
     bool other = false;
-    for (const FolderEntry& entry : FolderEntries(plan.programFolder)) {
-        bool copysPart = SameText(entry.name, product::uninstallerFile);
-        for (const UnicodeString& name : leftToCopy) copysPart = copysPart || SameText(entry.name, name);
-        other = other || !copysPart;
-    }
+    for (const FolderEntry& entry : FolderEntries(plan.programFolder))
+        other = other || !SameText(entry.name, product::uninstallerFile);
     if (other) result.kept.push_back(plan.programFolder);
     UnicodeString report = t.done;
     if (!result.notRemoved.empty()) report += t.notRemoved + listed(result.notRemoved);
     if (!result.kept.empty()) report += t.kept + listed(result.kept);
     if (!damagedJournal.IsEmpty()) report += _D("\r\n\r\n") + stringResList[idJournalDamaged] + damagedJournal;
     MessageDlg(report, result.notRemoved.empty() ? mtInformation : mtWarning, {mbOK}, 0);
-    removeSelfLater(plan, !leftToCopy.empty());
+    removeSelfLater(plan);
     return result.notRemoved.empty() ? uninstalled : uninstallIncomplete;
 }
 
@@ -258,9 +240,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
     try {
         Application->Initialize();
-        if ((ParamCount() == 4 || (ParamCount() == 5 && ParamStr(5) == _D("--setup-leftovers"))) &&
-            ParamStr(1) == _D("--remove-after"))
-            return removeAfter(static_cast<DWORD>(StrToIntDef(ParamStr(2), 0)), ParamStr(3), ParamStr(4), ParamCount() == 5);
+        if (ParamCount() == 4 && ParamStr(1) == _D("--remove-after"))
+            return removeAfter(static_cast<DWORD>(StrToIntDef(ParamStr(2), 0)), ParamStr(3), ParamStr(4));
         UninstallSwitches switches = uninstallSwitches();
         TAppLog log(switches.silent ? switches.logFile : UnicodeString());
         TSilentModalUI silentUI([&log](bool error, const UnicodeString& text) { log.entry(error, text); });

@@ -11,8 +11,9 @@
 # (tests/tools/killAtEvent.c), and the killed state is checked, as a table:
 #   1. the entry's quiet uninstall command, exactly as the registry holds it, ends with 0
 #      and leaves the state of a removal: everything the setup made is gone;
-#   2. on a fresh copy of the killed state a re-run ends with 0 and leaves exactly the
-#      state of a finished run;
+#   2. after the same kill once more (a copy of the killed state would hold other files
+#      than those the journal names), a re-run ends with 0 and leaves exactly the state of
+#      a finished run;
 #   3. the user's files, byte for byte as before (after the kill, the uninstall, the re-run).
 # A failed kill point keeps its logs and states in WORK_DIR/SCENARIO/kK; a passed one
 # leaves nothing (unless $KILL_SWEEP_KEEP is set).
@@ -115,8 +116,14 @@ for scenario in "${scenarios[@]}"; do
         cmp -s "$sw/user.sums" <(user_sums) || problems+=("3. the uninstall changed the user's files")
       fi
     fi
-    # 2. A re-run on a fresh copy of the killed state.
-    restore_places "$kd/killed"
+    # 2. A re-run after the same kill once more: a copy of the killed state would not do,
+    # since a copy is another file (another file index) than the one the journal names,
+    # which the setup rightly leaves to the user.
+    restore_places "$sw/before"
+    rm -rf "$logs"; mkdir -p "$logs"
+    kill_run "$k" "$kd/kill-again.facts"
+    stash_places "$kd/killed-again"
+    cmp -s "$sw/user.sums" <(user_sums) || problems+=("3. the kill changed the user's files")
     rm -f "$logs/setup.log"
     wine_timed 120 "$kd/rerun.out" "$setup" "${switches[@]}"
     cp "$logs/setup.log" "$kd/rerun-setup.log" 2>/dev/null

@@ -46,7 +46,8 @@ snapshot() {
         else echo "f $rel $(sha256sum <"$p" | cut -c1-64)"; fi
       done
     done
-    for link in "$user_dir/Desktop/vantrelDL.lnk"; do
+    # The desktop link, and a backup or temporary of it that a run left.
+    for link in "$user_dir/Desktop/vantrelDL.lnk"*; do
       [ -e "$link" ] && echo "l ${link#"$drive"/} $(stat -c %s "$link")"
     done
   } | LC_ALL=C sort
@@ -62,7 +63,7 @@ entry_value() { entry_values | sed -n "s/^$1 REG_[A-Z_]* //p"; }
 # Removes every trace of a per-user installation below the base $1, and its entry.
 clean_installation() {
   rm -rf "$1" "$user_dir/Documents/$company" "$user_menu"
-  rm -f "$user_dir/Desktop/vantrelDL.lnk"
+  rm -f "$user_dir/Desktop/vantrelDL.lnk" "$user_dir/Desktop/vantrelDL.lnk".*
   "$here/scripts/wine-run.sh" "$prefix" reg delete "$entry_key" /f >/dev/null 2>&1 || true
 }
 
@@ -93,7 +94,7 @@ wait_for_uninstaller_copies() {
 stash_places() {  # stash_places DIR: the installation's places and its entry, copied
   local to=$1
   mkdir -p "$to"
-  for place in "$base" "$user_dir/Documents/$company" "$user_menu" "$user_dir/Desktop/vantrelDL.lnk"; do
+  for place in "$base" "$user_dir/Documents/$company" "$user_menu" "$user_dir/Desktop/vantrelDL.lnk"*; do
     [ -e "$place" ] || continue
     mkdir -p "$to/files$(dirname "${place#"$drive"}")"
     cp -a "$place" "$to/files$(dirname "${place#"$drive"}")/"
