@@ -1,20 +1,11 @@
 // Turning one embedded payload file back into an installed file, reported in the progress memo.
 #include "wizard/mainDlg.h"
 #include "wizard/installJournal.h"
+#include "wizard/payloadFileName.h"
 #include "language/stringRes.h"
 #include "payload/TZLibWrapper.h"
 
 namespace {
-// Quotes around a name reach the same file, as the compression wrapper treats them; the
-// memo then names the file as it is.
-UnicodeString withoutQuotes(const UnicodeString& name)
-{
-    UnicodeString out;
-    for (WideChar c : name.str())
-        if (c != _D('"')) out += c;
-    return out;
-}
-
 // vantrelDL.exe.zip -> vantrelDL.exe: everything from the file name's last dot on goes.
 UnicodeString targetOf(const UnicodeString& zipPath) { return ChangeFileExt(zipPath, UnicodeString()); }
 }  // namespace

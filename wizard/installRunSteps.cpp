@@ -3,6 +3,7 @@
 #include "wizard/entryStep.h"
 #include "wizard/installJournal.h"
 #include "wizard/mainDlg.h"
+#include "wizard/payloadFileName.h"
 #include "language/stringRes.h"
 #include "payload/TZLibWrapper.h"
 #include "product/names.h"
@@ -157,18 +158,6 @@ bool InstallRun::extractPayload()
     }
     return !cancelledAtPayloadFile(plan_.payloadCount);
 }
-
-namespace {
-// Quotes around a name reach the same file, as the compression wrapper treats them; the
-// memo then names the file as it is.
-UnicodeString withoutQuotes(const UnicodeString& name)
-{
-    UnicodeString out;
-    for (WideChar c : name.str())
-        if (c != _D('"')) out += c;
-    return out;
-}
-}  // namespace
 
 bool InstallRun::extractFile(const PayloadFile& file, const UnicodeString& zipName)
 {
